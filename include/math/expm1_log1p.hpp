@@ -1,0 +1,83 @@
+// e^x - 1 and ln(1 + x), accurate near zero.
+//
+// Method
+//   expm1, a = |x|:
+//     a > 0.5        e^x - 1 from expl; the difference loses nothing there. For
+//                    x > 0 an infinite e^x is the overflow report; at or below
+//                    -11356 the result is -1 exactly (e^x < 2^-16383).
+//     a < 2^-63      x itself: e^x - 1 = x(1 + x/2 + ...) rounds to x.
+//     otherwise      x*Y + x*N(x)/D(x): Y is a single-precision offset close
+//                    to (e^x - 1)/x on the interval, the rational term a small
+//                    correction, so its relative error hardly reaches the sum.
+//   log1p: the reports at and below -1, then the C library's log1pl.
+#pragma once
+
+#include <cmath>
+
+#include "math/policies.hpp"
+#include "math/runtime_table.hpp"
+#include "math/tools.hpp"
+
+namespace orv_kestle {
+namespace math {
+namespace detail {
+
+// (e^x - 1)/x - Y ~ N(x)/D(x) on [-0.5, 0.5]; D[0] = 1. n[0] = 1 - Y, so the
+// whole form tends to x as x tends to 0.
+struct expm1_n {
+  static constexpr long double values[7] = {
+      -2.81276702880859375000e-2L, 5.12980290285154286374e-1L, -6.67758794592881019635e-2L,
+      1.31432469658444745839e-2L,  -7.23037953268802869643e-4L, 4.47441185192951335036e-5L,
+      -7.14539134024984593014e-7L,
+  };
+};
+struct expm1_d {
+  static constexpr long double values[7] = {
+      1.00000000000000000000e+0L,  -4.61477618025562520384e-1L, 9.61237488025708540685e-2L,
+      -1.16483957658204450738e-2L, 8.73308008461557544436e-4L,  -3.87922804997682392549e-5L,
+      8.07473180049193557311e-7L,
+  };
+};
+
+template <class T, class Policy>
+T expm1_imp(T x, const tools::precision_tag64&, const Policy& pol) {
+  const T a = std::fabs(x);
+  if (a > 0.5L) {
+    if (x > 0) {
+      // e^x is finite up to ln(largest finite) = 11356.52...; only an
+      // infinite e^x is an overflow.
+      const T e = ::expl(x);
+      if (e > fp::max_value) return policies::report_overflow_error<T>(pol);
+      return e - 1;
+    }
+    if (a < 11356) return ::expl(x) - 1;
+    return -1;
+  }
+  if (a < fp::epsilon) return x;
+
+  static const float Y = 1.0281276702880859375f;
+  const auto& n = tools::runtime_table<expm1_n>::get();
+  const auto& d = tools::runtime_table<expm1_d>::get();
+  // Reached for 2^-63 <= |x| <= 0.5, and by a NaN, which stays NaN.
+  return x * Y + (tools::evaluate_polynomial(n, x) * x) / tools::evaluate_polynomial(d, x);
+}
+
+}  // namespace detail
+
+// e^x - 1 with the final result check.
+template <class T, class Policy>
+inline typename tools::promote_args<T>::type expm1(T x, const Policy& pol) {
+  return policies::check_final_result(detail::expm1_imp(x, tools::precision_tag64(), pol));
+}
+
+// ln(1 + x): x < -1 (and -inf) is a domain error, -1 an overflow to -inf; the
+// rest, NaN and +inf included, is the C library's log1pl. No final check.
+template <class Policy>
+inline long double log1p(long double x, const Policy& pol) {
+  if (x < -1) return policies::report_domain_error<long double>(pol);
+  if (x == -1) return -policies::report_overflow_error<long double>(pol);
+  return ::log1pl(x);
+}
+
+}  // namespace math
+}  // namespace orv_kestle

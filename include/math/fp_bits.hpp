@@ -1,0 +1,63 @@
+// Typed access to the x87 80-bit extended encoding, and the format's limits.
+//
+// Layout in memory (little endian, 10 significant bytes of the 16 that a
+// long double occupies): bytes 0-7 the 64-bit significand with its explicit
+// integer bit in bit 63; bytes 8-9 the sign (bit 15) and the biased 15-bit
+// exponent. The padding bytes are never read.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace orv_kestle {
+namespace math {
+namespace fp {
+
+static_assert(sizeof(long double) >= 10, "x87 extended long double expected");
+
+struct x87_bits {
+  std::uint64_t significand;    // integer bit (63) and 63 fraction bits
+  std::uint16_t sign_exponent;  // sign (15) and biased exponent (14-0)
+
+  bool sign() const noexcept { return (sign_exponent >> 15) != 0; }
+  unsigned exponent() const noexcept { return sign_exponent & 0x7FFFu; }
+  bool integer_bit() const noexcept { return (significand >> 63) != 0; }
+  std::uint64_t fraction() const noexcept { return significand & 0x7FFFFFFFFFFFFFFFull; }
+};
+
+inline x87_bits to_bits(long double x) noexcept {
+  unsigned char raw[sizeof(long double)];
+  std::memcpy(raw, &x, sizeof x);
+  x87_bits b;
+  std::memcpy(&b.significand, raw, 8);
+  std::memcpy(&b.sign_exponent, raw + 8, 2);
+  return b;
+}
+
+inline long double from_bits(std::uint16_t sign_exponent, std::uint64_t significand) noexcept {
+  unsigned char raw[sizeof(long double)] = {};
+  std::memcpy(raw, &significand, 8);
+  std::memcpy(raw + 8, &sign_exponent, 2);
+  long double x;
+  std::memcpy(&x, raw, sizeof x);
+  return x;
+}
+
+inline long double from_bits(x87_bits b) noexcept { return from_bits(b.sign_exponent, b.significand); }
+
+// Limits of the format (64-bit significand, 15-bit exponent).
+constexpr long double max_value = 1.18973149535723176502e+4932L;        // largest finite
+constexpr long double min_normal = 3.36210314311209350626e-4932L;       // smallest normal
+constexpr long double min_denormal = 0x1p-16445L;                       // smallest positive denormal
+constexpr long double epsilon = 1.08420217248550443401e-19L;            // 2^-63
+constexpr long double root_epsilon = 3.29272253991359623327e-10L;       // sqrt(2^-63)
+constexpr long double forth_root_epsilon = 1.81458605194506998701e-5L;  // (2^-63)^(1/4)
+constexpr long double one_div_root_epsilon = 3.03700049997604969260e+9L;
+
+// The NaN of the domain and pole reports: sign 0, exponent all ones, integer
+// bit and top fraction bit set, every other bit 0.
+constexpr long double quiet_nan = __builtin_nanl("");
+
+}  // namespace fp
+}  // namespace math
+}  // namespace orv_kestle

@@ -1,0 +1,101 @@
+#include "support/fp_test.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace kestle_test {
+
+long double from_encoding(std::uint16_t se, std::uint64_t sig) {
+  unsigned char raw[sizeof(long double)] = {};
+  std::memcpy(raw, &sig, 8);
+  std::memcpy(raw + 8, &se, 2);
+  long double x;
+  std::memcpy(&x, raw, sizeof x);
+  return x;
+}
+
+std::uint16_t sign_exponent_of(long double x) {
+  unsigned char raw[sizeof x];
+  std::memcpy(raw, &x, sizeof x);
+  std::uint16_t se;
+  std::memcpy(&se, raw + 8, 2);
+  return se;
+}
+
+std::uint64_t significand_of(long double x) {
+  std::uint64_t sig;
+  std::memcpy(&sig, &x, 8);
+  return sig;
+}
+
+std::string describe(long double x) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%La [0x%04x_%016llx]", x, static_cast<unsigned>(sign_exponent_of(x)),
+                static_cast<unsigned long long>(significand_of(x)));
+  return buf;
+}
+
+::testing::AssertionResult same_encoding(const char* got_expr, const char* expected_expr, long double got,
+                                         long double expected) {
+  if (sign_exponent_of(got) == sign_exponent_of(expected) && significand_of(got) == significand_of(expected)) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << got_expr << " = " << describe(got) << "\n  expected " << expected_expr
+                                       << " = " << describe(expected);
+}
+
+const char* errno_name(int e) {
+  static thread_local char buf[16];
+  if (e == 0) return "0";
+  if (e == EDOM) return "EDOM";
+  if (e == ERANGE) return "ERANGE";
+  std::snprintf(buf, sizeof buf, "%d", e);
+  return buf;
+}
+
+long double sampler::uniform(long double lo, long double hi) {
+  // 64 random bits as a fraction in [0, 1).
+  const long double u = std::ldexp(static_cast<long double>(rng_()), -64);
+  return lo + (hi - lo) * u;
+}
+
+long double sampler::log_uniform(long double lo, long double hi) {
+  const long double u = std::ldexp(static_cast<long double>(rng_()), -64);
+  const long double r = std::exp(std::log(lo) + (std::log(hi) - std::log(lo)) * u);
+  return r < lo ? lo : (r > hi ? hi : r);
+}
+
+void error_stats::add(double err, long double x) {
+  ++count;
+  const double a = std::fabs(err);
+  if (a > max_abs || std::isnan(err)) {
+    max_abs = std::isnan(err) ? INFINITY : a;
+    worst = x;
+  }
+}
+
+std::string error_stats::report() const {
+  std::ostringstream s;
+  s << "max error " << max_abs << " at " << describe(worst) << " over " << count << " arguments";
+  return s.str();
+}
+
+std::vector<long double> regression_inputs(const std::string& name) {
+  std::vector<long double> out;
+  std::ifstream in(std::string(KESTLE_TEST_DATA_DIR) + "/" + name + ".txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    const auto first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos) continue;
+    out.push_back(std::strtold(line.c_str() + first, nullptr));
+  }
+  return out;
+}
+
+}  // namespace kestle_test

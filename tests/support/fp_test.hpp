@@ -1,0 +1,73 @@
+// Test helpers shared by every family: encodings, errno capture, seeded
+// samplers, error statistics and the regression-input files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kestle_test {
+
+// x as "%La [0xSEXP_SIGNIFICAND]".
+std::string describe(long double x);
+
+// The 80-bit value with the given sign/exponent word and significand.
+long double from_encoding(std::uint16_t sign_exponent, std::uint64_t significand);
+std::uint16_t sign_exponent_of(long double x);
+std::uint64_t significand_of(long double x);
+
+// Equal encodings: +0 and -0 differ, NaN payloads and signs count.
+::testing::AssertionResult same_encoding(const char* got_expr, const char* expected_expr,
+                                         long double got, long double expected);
+#define EXPECT_SAME_BITS(got, expected) EXPECT_PRED_FORMAT2(::kestle_test::same_encoding, got, expected)
+#define ASSERT_SAME_BITS(got, expected) ASSERT_PRED_FORMAT2(::kestle_test::same_encoding, got, expected)
+
+// The library never writes 0 to errno: clear it, call, and 0 afterwards means
+// the call left errno alone.
+template <class R>
+struct with_errno {
+  R value;
+  int err;
+};
+template <class F>
+auto call_with_errno(F f) -> with_errno<decltype(f())> {
+  errno = 0;
+  auto v = f();
+  const int e = errno;
+  return {v, e};
+}
+
+const char* errno_name(int e);  // "0", "EDOM", "ERANGE" or the number
+
+// Seeded samplers: the same seed always draws the same arguments.
+class sampler {
+ public:
+  explicit sampler(std::uint64_t seed) : rng_(seed) {}
+  long double uniform(long double lo, long double hi);
+  // Log-uniform on [lo, hi], 0 < lo < hi.
+  long double log_uniform(long double lo, long double hi);
+  bool coin() { return (rng_() & 1) != 0; }
+  std::uint64_t bits() { return rng_(); }
+
+ private:
+  std::mt19937_64 rng_;
+};
+
+// Largest |error| seen, where, and the count.
+struct error_stats {
+  double max_abs = 0;
+  long double worst = 0;
+  std::size_t count = 0;
+  void add(double err, long double x);
+  std::string report() const;  // for failure messages
+};
+
+// Arguments from tests/data/<name>.txt: one hex float (%La) per line, '#'
+// starts a comment. Missing file: empty list.
+std::vector<long double> regression_inputs(const std::string& name);
+
+}  // namespace kestle_test

@@ -1,0 +1,46 @@
+// MPFR as the accuracy oracle: the exact value to 256 bits, its correctly
+// rounded long double, and the error of a computed value in units of the last
+// place of the correctly rounded result (the ulp of a denormal is 2^-16445).
+#pragma once
+
+#include <mpfr.h>
+
+#include <functional>
+
+namespace kestle_test {
+
+constexpr mpfr_prec_t oracle_precision = 256;
+
+// An MPFR number at the oracle's precision.
+class exact {
+ public:
+  exact();
+  explicit exact(long double x);
+  exact(const exact& other);
+  exact& operator=(const exact& other);
+  ~exact();
+  mpfr_ptr get() { return value_; }
+  mpfr_srcptr get() const { return value_; }
+
+ private:
+  mpfr_t value_;
+};
+
+using mpfr_unary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+using mpfr_binary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+
+exact exact_of(mpfr_unary f, long double x);
+exact exact_of(mpfr_binary f, long double x, long double y);
+
+// The exact value rounded to nearest long double, denormals and overflow
+// included.
+long double correctly_rounded(const exact& v);
+
+// (got - exact) / ulp(correctly rounded exact), signed. Equal infinities and
+// two NaNs give 0; any other mismatch of special values gives +inf.
+double ulp_error(long double got, const exact& v);
+
+// |got - exact| as a long double-sized double (for absolute-error checks).
+double abs_error(long double got, const exact& v);
+
+}  // namespace kestle_test

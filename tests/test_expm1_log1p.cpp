@@ -1,0 +1,146 @@
+// expm1 and log1p: special values, the branch limits, accuracy against MPFR.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "orv_kestle_math_c99l.h"
+#include "support/fp_test.hpp"
+#include "support/mpfr_oracle.hpp"
+
+using kestle_test::call_with_errno;
+using kestle_test::describe;
+using kestle_test::from_encoding;
+
+namespace {
+
+const long double inf = std::numeric_limits<long double>::infinity();
+const long double library_nan = from_encoding(0x7FFF, 0xC000000000000000ull);
+const long double ln_max = 11356.5234062941439488L;  // ln(largest finite), rounded
+
+struct special {
+  long double x;
+  long double expected;
+  int err;
+};
+
+void check_rows(long double (*f)(long double) noexcept, const special* rows, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(describe(rows[i].x));
+    const auto got = call_with_errno([&] { return f(rows[i].x); });
+    if (std::isnan(rows[i].expected) && rows[i].err == 0) {
+      EXPECT_TRUE(std::isnan(got.value)) << describe(got.value);
+    } else {
+      EXPECT_SAME_BITS(got.value, rows[i].expected);
+    }
+    EXPECT_STREQ(kestle_test::errno_name(got.err), kestle_test::errno_name(rows[i].err));
+  }
+}
+
+TEST(Expm1, SpecialValues) {
+  const long double below_ln_max = std::nextafter(ln_max, 0.0L);
+  const long double above_half = std::nextafter(0.5L, 1.0L);
+  const special rows[] = {
+      {+0.0L, +0.0L, 0},
+      {-0.0L, -0.0L, 0},
+      {0x1p-16445L, 0x1p-16445L, ERANGE},    // denormal argument, returned, reported
+      {-0x1p-16445L, -0x1p-16445L, ERANGE},
+      {0x1p-64L, 0x1p-64L, 0},                // below 2^-63: x itself
+      {-0x1.fffffffffffffffep-64L, -0x1.fffffffffffffffep-64L, 0},
+      {above_half, ::expl(above_half) - 1, 0},  // beyond 0.5: expl
+      {11356.0L, ::expl(11356.0L) - 1, 0},      // e^11356 is finite
+      {below_ln_max, ::expl(below_ln_max) - 1, 0},
+      {11357.0L, inf, ERANGE},
+      {inf, inf, ERANGE},
+      {-11356.0L, -1.0L, 0},
+      {-1e4000L, -1.0L, 0},
+      {-inf, -1.0L, 0},
+      {library_nan, library_nan, 0},
+  };
+  check_rows(orv_kestle_expm1l, rows, std::size(rows));
+}
+
+TEST(Expm1, OverflowStartsWhereExplOverflows) {
+  long double x = ln_max;
+  while (std::isinf(::expl(x))) x = std::nextafter(x, 0.0L);
+  const auto last = call_with_errno([&] { return orv_kestle_expm1l(x); });
+  EXPECT_TRUE(std::isfinite(last.value));
+  EXPECT_GT(last.value, 1e4932L);
+  const long double next = std::nextafter(x, inf);
+  const auto first = call_with_errno([&] { return orv_kestle_expm1l(next); });
+  EXPECT_SAME_BITS(first.value, inf);
+  EXPECT_EQ(first.err, ERANGE);
+}
+
+TEST(Log1p, SpecialValues) {
+  const special rows[] = {
+      {-1.0L, -inf, ERANGE},
+      {std::nextafter(-1.0L, -2.0L), library_nan, EDOM},
+      {-inf, library_nan, EDOM},
+      {-2.0L, library_nan, EDOM},
+      {+0.0L, +0.0L, 0},
+      {-0.0L, -0.0L, 0},
+      {inf, inf, 0},
+      {library_nan, library_nan, 0},
+  };
+  check_rows(orv_kestle_log1pl, rows, std::size(rows));
+}
+
+TEST(Errno, ASuccessfulCallLeavesAnEarlierReport) {
+  errno = 0;
+  orv_kestle_log1pl(-2.0L);
+  ASSERT_EQ(errno, EDOM);
+  orv_kestle_expm1l(0.25L);
+  orv_kestle_log1pl(0.25L);
+  EXPECT_EQ(errno, EDOM);
+}
+
+// Accuracy against MPFR. Tolerances are the measured maxima with a small
+// margin; raise one only with the argument that justifies it.
+struct region {
+  const char* name;
+  long double lo, hi;
+  bool log_scale;
+  bool negate;
+  double tolerance;  // ulps
+};
+
+void sweep(long double (*ours)(long double) noexcept, kestle_test::mpfr_unary oracle, const region& r,
+           int samples) {
+  kestle_test::sampler s(0x5eed0000u + static_cast<unsigned>(r.lo * 1000));
+  kestle_test::error_stats stats;
+  for (int i = 0; i < samples; ++i) {
+    long double x = r.log_scale ? s.log_uniform(r.lo, r.hi) : s.uniform(r.lo, r.hi);
+    if (r.negate) x = -x;
+    stats.add(kestle_test::ulp_error(ours(x), kestle_test::exact_of(oracle, x)), x);
+  }
+  EXPECT_LE(stats.max_abs, r.tolerance) << r.name << ": " << stats.report();
+  std::printf("[ accuracy ] %-28s %s\n", r.name, stats.report().c_str());
+}
+
+TEST(Expm1, AccuracyPerBranch) {
+  const region regions[] = {
+      {"rational, (0, 0.5]", 0x1p-63L, 0.5L, true, false, 1.5},
+      {"rational, [-0.5, 0)", 0x1p-63L, 0.5L, true, true, 1.95},
+      {"expl, (0.5, 11356.5]", 0.5L, 11356.5L, true, false, 1.9},
+      {"expl, (-11356, -0.5)", 0.5L, 50.0L, true, true, 1.65},
+  };
+  for (const region& r : regions) sweep(orv_kestle_expm1l, mpfr_expm1, r, 20000);
+}
+
+TEST(Log1p, Accuracy) {
+  const region regions[] = {
+      {"(-1, 0)", 0x1p-64L, 1.0L, true, true, 2.25},
+      {"(0, 1e4000)", 0x1p-64L, 1e4000L, true, false, 1.8},
+  };
+  for (const region& r : regions) sweep(orv_kestle_log1pl, mpfr_log1p, r, 20000);
+}
+
+TEST(Expm1, RegressionInputs) {
+  for (long double x : kestle_test::regression_inputs("expm1")) {
+    const double e = kestle_test::ulp_error(orv_kestle_expm1l(x), kestle_test::exact_of(mpfr_expm1, x));
+    EXPECT_LE(std::fabs(e), 1.0) << describe(x);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// kestle: evaluate one of the library's functions from the command line.
+//
+//   kestle erfc 3
+//   kestle nextafter 1 0x1p+1
+//   kestle tgamma -0x1.8p+0
+//
+// Prints the result to 21 significant digits, its 80-bit encoding, what the
+// call did to errno and the floating-point exception flags it raised.
+// Exit status: 0 on a computed result (whatever it reported), 2 on a usage
+// error.
+#include <cerrno>
+#include <cfenv>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "orv_kestle_math_c99l.h"
+
+namespace {
+
+using unary = long double (*)(long double) noexcept;
+using binary = long double (*)(long double, long double) noexcept;
+using to_long = long (*)(long double) noexcept;
+using to_llong = long long (*)(long double) noexcept;
+
+struct entry {
+  const char* name;
+  unary f1;
+  binary f2;
+  to_long fl;
+  to_llong fll;
+  int arity() const { return f2 ? 2 : 1; }
+};
+
+const entry functions[] = {
+    // Keep sorted by name.
+    {"expm1", orv_kestle_expm1l, nullptr, nullptr, nullptr},
+    {"log1p", orv_kestle_log1pl, nullptr, nullptr, nullptr},
+};
+
+const entry* find(const char* name) {
+  std::string n = name;
+  if (n.rfind("orv_kestle_", 0) == 0) n = n.substr(11);
+  for (const entry& e : functions) {
+    if (n == e.name || n == std::string(e.name) + "l") return &e;
+  }
+  return nullptr;
+}
+
+bool parse(const char* text, long double* out) {
+  errno = 0;
+  char* end = nullptr;
+  const long double v = std::strtold(text, &end);
+  if (end == text || *end != '\0') return false;
+  *out = v;  // ERANGE from strtold only means the decimal value was rounded to 0 or inf
+  return true;
+}
+
+std::string encoding(long double x) {
+  unsigned char raw[sizeof x];
+  std::memcpy(raw, &x, sizeof x);
+  std::uint64_t significand;
+  std::uint16_t se;
+  std::memcpy(&significand, raw, 8);
+  std::memcpy(&se, raw + 8, 2);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "0x%04" PRIx16 "_%016" PRIx64, se, significand);
+  return buf;
+}
+
+const char* errno_name(int e) {
+  switch (e) {
+    case EDOM: return "EDOM";
+    case ERANGE: return "ERANGE";
+    default: return nullptr;
+  }
+}
+
+std::string flag_names(int flags) {
+  static const struct { int bit; const char* name; } names[] = {
+      {FE_INVALID, "invalid"},     {FE_DIVBYZERO, "divbyzero"}, {FE_OVERFLOW, "overflow"},
+      {FE_UNDERFLOW, "underflow"}, {FE_INEXACT, "inexact"},
+  };
+  std::string s;
+  for (const auto& n : names) {
+    if (flags & n.bit) s += s.empty() ? n.name : std::string(" ") + n.name;
+  }
+  return s.empty() ? "none" : s;
+}
+
+int usage(const char* message) {
+  std::fprintf(stderr, "kestle: %s\n", message);
+  std::fprintf(stderr, "usage: kestle FUNCTION X [Y]   (X, Y decimal or hex floats, inf, nan)\n");
+  std::fprintf(stderr, "functions:");
+  for (const entry& e : functions) std::fprintf(stderr, " %s", e.name);
+  std::fprintf(stderr, "\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage("no function named");
+  const entry* f = find(argv[1]);
+  if (!f) {
+    std::fprintf(stderr, "kestle: unknown function '%s'\n", argv[1]);
+    return 2;
+  }
+  if (argc - 2 != f->arity()) {
+    std::fprintf(stderr, "kestle: %s takes %d argument%s\n", f->name, f->arity(), f->arity() == 1 ? "" : "s");
+    return 2;
+  }
+  long double x = 0, y = 0;
+  if (!parse(argv[2], &x)) {
+    std::fprintf(stderr, "kestle: not a number: '%s'\n", argv[2]);
+    return 2;
+  }
+  if (f->arity() == 2 && !parse(argv[3], &y)) {
+    std::fprintf(stderr, "kestle: not a number: '%s'\n", argv[3]);
+    return 2;
+  }
+
+  // The library never writes 0 to errno, so 0 afterwards means untouched.
+  std::feclearexcept(FE_ALL_EXCEPT);
+  errno = 0;
+  long double r = 0;
+  long long ir = 0;
+  const bool integer_result = f->fl || f->fll;
+  if (f->f1) r = f->f1(x);
+  else if (f->f2) r = f->f2(x, y);
+  else if (f->fl) ir = f->fl(x);
+  else ir = f->fll(x);
+  const int err = errno;
+  const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+
+  if (f->arity() == 2) std::printf("%s(%s, %s) = ", f->name, argv[2], argv[3]);
+  else std::printf("%s(%s) = ", f->name, argv[2]);
+  if (integer_result) {
+    std::printf("%lld\n", ir);
+  } else {
+    std::printf("%.21Lg\n", r);
+    std::printf("  hex      %La\n", r);
+    std::printf("  encoding %s\n", encoding(r).c_str());
+  }
+  if (err == 0) std::printf("  errno    unchanged\n");
+  else if (errno_name(err)) std::printf("  errno    %s\n", errno_name(err));
+  else std::printf("  errno    %d (%s)\n", err, std::strerror(err));
+  std::printf("  flags    %s\n", flag_names(flags).c_str());
+  return 0;
+}
