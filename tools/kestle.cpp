@@ -37,7 +37,12 @@ struct entry {
 
 const entry functions[] = {
     // Keep sorted by name.
+    {"acosh", orv_kestle_acoshl, nullptr, nullptr, nullptr},
+    {"asinh", orv_kestle_asinhl, nullptr, nullptr, nullptr},
+    {"atanh", orv_kestle_atanhl, nullptr, nullptr, nullptr},
+    {"cbrt", orv_kestle_cbrtl, nullptr, nullptr, nullptr},
     {"expm1", orv_kestle_expm1l, nullptr, nullptr, nullptr},
+    {"hypot", nullptr, orv_kestle_hypotl, nullptr, nullptr},
     {"log1p", orv_kestle_log1pl, nullptr, nullptr, nullptr},
 };
 
