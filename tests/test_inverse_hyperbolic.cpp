@@ -245,7 +245,7 @@ long double argument(const region& r, kestle_test::sampler& s) {
 
 void sweep(const char* fn, unary ours, long double (*platform)(long double), kestle_test::mpfr_unary oracle,
            const region& r, int samples) {
-  kestle_test::sampler s(0x1ce0000u + static_cast<unsigned>(std::log2(r.lo) * 16) + static_cast<unsigned>(r.how));
+  kestle_test::sampler s(0x1ce0000u + static_cast<unsigned>(static_cast<int>(std::log2(r.lo) * 16)) + static_cast<unsigned>(r.how));
   kestle_test::error_stats mine, theirs;
   for (int i = 0; i < samples; ++i) {
     const long double x = argument(r, s);
