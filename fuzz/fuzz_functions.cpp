@@ -1,0 +1,128 @@
+// libFuzzer target: every exported function on one or two 80-bit values of any
+// encoding, under a flush-to-zero/denormals-are-zero setting and a set of
+// raised exception flags drawn from the input.
+//
+// Input: bytes 0-9 are x and bytes 10-19 are y, each as the 10 bytes of an
+// x87 extended value in memory order (significand, then sign and exponent);
+// without the second ten bytes, y = x. Byte 20, or a mix of all bytes when the
+// input is shorter, is the control byte: bits 0-4 choose the exception flags
+// raised before each tgamma and lgamma call, bit 5 sets MXCSR's flush-to-zero
+// bit and bit 6 its denormals-are-zero bit for the calls.
+//
+// Invariants, each a trap when broken:
+//   - errno is left as it was or set to EDOM or ERANGE; the classification
+//     templates, copysign, fmax and fmin leave it alone;
+//   - every EDOM comes with the library's NaN, 0x7FFF_C000000000000000;
+//   - tgamma and lgamma leave the raised flags exactly as they were;
+//   - a second call gives the same bits and the same errno;
+//   - fmax and fmin return one of their arguments, bit for bit; copysign
+//     changes nothing but the sign bit of x;
+//   - lround and llround agree in value and errno.
+// The sanitizers add: no invalid memory access, no undefined behaviour (out of
+// range float-to-integer conversions included).
+#include <xmmintrin.h>
+
+#include <cerrno>
+#include <cfenv>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+#include "support/function_table.hpp"
+
+namespace {
+
+using kestle_test::all_functions;
+using kestle_test::bits_of;
+using kestle_test::function_entry;
+using kestle_test::result_bits;
+
+constexpr int sentinel = 0x5EED;
+constexpr unsigned flush_to_zero = 0x8000, denormals_are_zero = 0x0040;
+const int exception_flags[] = {FE_INVALID, FE_DIVBYZERO, FE_OVERFLOW, FE_UNDERFLOW, FE_INEXACT};
+
+void require(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+long double value_at(const std::uint8_t* p) {
+  std::uint64_t significand;
+  std::uint16_t sign_exponent;
+  std::memcpy(&significand, p, 8);
+  std::memcpy(&sign_exponent, p + 8, 2);
+  return kestle_test::long_double_of(sign_exponent, significand);
+}
+
+struct outcome {
+  result_bits bits;
+  int err;
+};
+
+// One call, errno primed with the sentinel; for the guarded functions, the
+// chosen flags raised before and required after.
+outcome call(const function_entry& f, long double x, long double y, int flags) {
+  if (f.guards_flags) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::feraiseexcept(flags);
+    flags = std::fetestexcept(FE_ALL_EXCEPT);
+  }
+  errno = sentinel;
+  const result_bits r = f.call(x, y);
+  const int err = errno;
+  if (f.guards_flags) require(std::fetestexcept(FE_ALL_EXCEPT) == flags);
+  return {r, err};
+}
+
+const function_entry& named(const char* name) {
+  for (const function_entry& f : all_functions) {
+    if (std::strcmp(f.name, name) == 0) return f;
+  }
+  __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::uint8_t bytes[21] = {};
+  std::memcpy(bytes, data, size < sizeof bytes ? size : sizeof bytes);
+  const long double x = value_at(bytes);
+  const long double y = size >= 20 ? value_at(bytes + 10) : x;
+  std::uint8_t control = bytes[20];
+  if (size < 21) {
+    for (std::size_t i = 0; i < size; ++i) control = static_cast<std::uint8_t>(control * 31 + data[i]);
+  }
+  int flags = 0;
+  for (int i = 0; i < 5; ++i) {
+    if ((control >> i) & 1) flags |= exception_flags[i];
+  }
+  const unsigned saved_csr = _mm_getcsr();
+  unsigned csr = saved_csr & ~(flush_to_zero | denormals_are_zero);
+  if (control & 0x20) csr |= flush_to_zero;
+  if (control & 0x40) csr |= denormals_are_zero;
+  _mm_setcsr(csr);
+
+  for (const function_entry& f : all_functions) {
+    const outcome first = call(f, x, y, flags);
+    require(kestle_test::allowed_errno(first.err, sentinel));
+    if (!f.writes_errno) require(first.err == sentinel);
+    if (first.err == EDOM && f.kind == kestle_test::result_kind::real) require(kestle_test::is_report_nan(first.bits));
+    const outcome again = call(f, x, y, flags);
+    require(again.bits == first.bits && again.err == first.err);
+  }
+
+  const result_bits bx = bits_of(x), by = bits_of(y);
+  for (const char* name : {"fmaxl", "fminl"}) {
+    const result_bits r = named(name).call(x, y);
+    require(r == bx || r == by);
+  }
+  const result_bits c = named("copysignl").call(x, y);
+  require(c.low == bx.low && (c.high & 0x7FFF) == (bx.high & 0x7FFF));
+  const outcome l = call(named("lroundl"), x, y, flags);
+  const outcome ll = call(named("llroundl"), x, y, flags);
+  require(l.bits == ll.bits && l.err == ll.err);
+
+  _mm_setcsr(saved_csr);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  return 0;
+}

@@ -1,0 +1,177 @@
+// Writes the fuzz target's seed corpus: special values and non-canonical
+// encodings, pairs for the two-argument functions, a few inputs with a control
+// byte (flushing MXCSR settings, raised flags), and the regression inputs of
+// tests/data/*.txt. One file per input, named after what it holds:
+//   make_corpus TESTS_DATA_DIR OUTPUT_DIR
+// A value is its 10 bytes in memory order (significand, sign and exponent);
+// a pair is 20 bytes; a control byte makes 21 (see fuzz_functions.cpp).
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using bytes = std::vector<unsigned char>;
+
+bytes encode(long double x) {
+  unsigned char raw[sizeof x];
+  std::memcpy(raw, &x, sizeof x);
+  return bytes(raw, raw + 10);
+}
+
+long double encoding(std::uint16_t sign_exponent, std::uint64_t significand) {
+  unsigned char raw[sizeof(long double)] = {};
+  std::memcpy(raw, &significand, 8);
+  std::memcpy(raw + 8, &sign_exponent, 2);
+  long double x;
+  std::memcpy(&x, raw, sizeof x);
+  return x;
+}
+
+bytes pair(long double x, long double y) {
+  bytes b = encode(x);
+  const bytes c = encode(y);
+  b.insert(b.end(), c.begin(), c.end());
+  return b;
+}
+
+bytes with_control(bytes b, unsigned char control) {
+  b.push_back(control);
+  return b;
+}
+
+struct seed {
+  std::string name;
+  bytes content;
+};
+
+const long double inf = __builtin_infl();
+const long double max_value = 1.18973149535723176502e+4932L;
+const long double min_normal = 3.36210314311209350626e-4932L;
+
+std::vector<seed> special_seeds() {
+  const struct {
+    const char* name;
+    long double x;
+  } singles[] = {
+      {"zero", 0.0L}, {"minus-zero", -0.0L}, {"one", 1.0L}, {"minus-one", -1.0L}, {"half", 0.5L},
+      {"minus-half", -0.5L}, {"two", 2.0L}, {"three", 3.0L}, {"minus-twenty", -20.0L},
+      {"minus-twenty-and-a-half", -20.5L}, {"minus-nineteen-and-a-half", -19.5L}, {"169", 169.0L},
+      {"170", 170.0L}, {"1755.5", 1755.5L}, {"1756", 1756.0L}, {"minus-2000.5", -2000.5L},
+      {"one-minus-2^-64", 1 - 0x1p-64L}, {"minus-one-plus-2^-64", -(1 - 0x1p-64L)}, {"one-plus-2^-63", 1 + 0x1p-63L},
+      {"110", 110.0L}, {"minus-110", -110.0L}, {"11356", 11356.0L}, {"minus-11356", -11356.0L},
+      {"1e-10", 1e-10L}, {"root-epsilon", 3.29272253991359623327e-10L}, {"2^-16317", 0x1p-16317L},
+      {"2^-16384", 0x1p-16384L}, {"2^63", 0x1p63L}, {"minus-2^63", -0x1p63L},
+      {"2^63-half", 9223372036854775807.5L}, {"minus-2^63-half", -9223372036854775808.5L},
+      {"min-denormal", 0x1p-16445L}, {"minus-min-denormal", -0x1p-16445L},
+      {"max-denormal", encoding(0x0000, 0x7FFFFFFFFFFFFFFFull)},
+      {"minus-max-denormal", encoding(0x8000, 0x7FFFFFFFFFFFFFFFull)}, {"min-normal", min_normal},
+      {"minus-min-normal", -min_normal}, {"max", max_value}, {"minus-max", -max_value}, {"inf", inf},
+      {"minus-inf", -inf}, {"quiet-nan", encoding(0x7FFF, 0xC000000000000000ull)},
+      {"minus-quiet-nan", encoding(0xFFFF, 0xC000000000000000ull)},
+      {"nan-payload", encoding(0x7FFF, 0xC0000000DEADBEEFull)},
+      {"signaling-nan", encoding(0x7FFF, 0x8000000000000001ull)},
+      {"minus-signaling-nan", encoding(0xFFFF, 0xA000000000000000ull)},
+      {"pseudo-denormal", encoding(0x0000, 0x8000000000000000ull)},
+      {"pseudo-denormal-full", encoding(0x0000, 0xFFFFFFFFFFFFFFFFull)},
+      {"minus-pseudo-denormal", encoding(0x8000, 0x8000000000000001ull)},
+      {"unnormal-one-half", encoding(0x3FFF, 0x4000000000000000ull)},
+      {"unnormal-smallest", encoding(0x0001, 0x0000000000000001ull)},
+      {"unnormal-zero-significand", encoding(0x3FFF, 0x0000000000000000ull)},
+      {"minus-unnormal", encoding(0xC000, 0x7FFFFFFFFFFFFFFFull)},
+      {"pseudo-infinity", encoding(0x7FFF, 0x0000000000000000ull)},
+      {"minus-pseudo-infinity", encoding(0xFFFF, 0x0000000000000000ull)},
+      {"pseudo-nan", encoding(0x7FFF, 0x4000000000000000ull)},
+      {"pseudo-nan-low", encoding(0x7FFF, 0x0000000000000001ull)},
+  };
+  const struct {
+    const char* name;
+    long double x, y;
+  } pairs[] = {
+      {"one-two", 1.0L, 2.0L}, {"one-zero", 1.0L, 0.0L}, {"zero-minus-zero", 0.0L, -0.0L},
+      {"minus-zero-zero", -0.0L, 0.0L}, {"max-inf", max_value, inf}, {"minus-max-minus-inf", -max_value, -inf},
+      {"inf-zero", inf, 0.0L}, {"nan-one", __builtin_nanl(""), 1.0L}, {"one-nan", 1.0L, __builtin_nanl("")},
+      {"min-denormal-minus-one", 0x1p-16445L, -1.0L}, {"min-normal-zero", min_normal, 0.0L},
+      {"three-four", 3.0L, 4.0L}, {"inf-nan", inf, __builtin_nanl("")},
+      {"min-denormals", 0x1p-16445L, 0x1p-16445L}, {"2^-16330-one", 0x1p-16330L, 1.0L},
+      {"unnormal-one", encoding(0x3FFF, 0x4000000000000000ull), 1.0L},
+      {"one-pseudo-nan", 1.0L, encoding(0x7FFF, 0x4000000000000000ull)},
+      {"pseudo-denormal-zero", encoding(0x0000, 0x8000000000000000ull), 0.0L},
+  };
+  std::vector<seed> out;
+  for (const auto& s : singles) out.push_back({std::string("special-") + s.name, encode(s.x)});
+  for (const auto& p : pairs) out.push_back({std::string("pair-") + p.name, pair(p.x, p.y)});
+  // Control byte: bits 0-4 raise flags, bit 5 flush-to-zero, bit 6 denormals-are-zero.
+  out.push_back({"control-zero-one-ftz", with_control(pair(0.0L, 1.0L), 0x20)});
+  out.push_back({"control-zero-minus-one-daz", with_control(pair(0.0L, -1.0L), 0x40)});
+  out.push_back({"control-min-normal-zero-ftz-daz", with_control(pair(min_normal, 0.0L), 0x60)});
+  out.push_back({"control-1756-all-flags", with_control(pair(1756.0L, 1756.0L), 0x1F)});
+  out.push_back({"control-minus-2000.5-inexact-ftz", with_control(pair(-2000.5L, 1.0L), 0x30)});
+  return out;
+}
+
+// tests/data/<name>.txt: one hex float per line, '#' comments. Files of the
+// two-argument functions hold pairs, x on one line and y on the next.
+std::vector<seed> regression_seeds(const fs::path& dir) {
+  const std::set<std::string> two_argument = {"copysign", "fmax", "fmin", "hypot", "nextafter", "nexttoward"};
+  std::vector<seed> out;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().extension() == ".txt") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    const std::string name = file.stem().string();
+    std::vector<long double> values;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+      const auto hash = line.find('#');
+      if (hash != std::string::npos) line.erase(hash);
+      const auto first = line.find_first_not_of(" \t\r");
+      if (first == std::string::npos) continue;
+      values.push_back(std::strtold(line.c_str() + first, nullptr));
+    }
+    const bool pairs = two_argument.count(name) != 0;
+    const std::size_t step = pairs ? 2 : 1;
+    for (std::size_t i = 0; i + step <= values.size(); i += step) {
+      char label[32];
+      std::snprintf(label, sizeof label, "-%03zu", i / step);
+      out.push_back({"data-" + name + label, pairs ? pair(values[i], values[i + 1]) : encode(values[i])});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s TESTS_DATA_DIR OUTPUT_DIR\n", argv[0]);
+    return 2;
+  }
+  const fs::path out_dir = argv[2];
+  fs::create_directories(out_dir);
+  std::vector<seed> seeds = special_seeds();
+  const std::vector<seed> data = regression_seeds(argv[1]);
+  seeds.insert(seeds.end(), data.begin(), data.end());
+  for (const seed& s : seeds) {
+    std::ofstream f(out_dir / s.name, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(s.content.data()), static_cast<std::streamsize>(s.content.size()));
+    if (!f) {
+      std::fprintf(stderr, "cannot write %s\n", (out_dir / s.name).c_str());
+      return 1;
+    }
+  }
+  std::printf("%zu seeds (%zu from %s) in %s\n", seeds.size(), data.size(), argv[1], argv[2]);
+  return 0;
+}
