@@ -38,7 +38,9 @@ struct entry {
 const entry functions[] = {
     // Keep sorted by name.
     {"expm1", orv_kestle_expm1l, nullptr, nullptr, nullptr},
+    {"lgamma", orv_kestle_lgammal, nullptr, nullptr, nullptr},
     {"log1p", orv_kestle_log1pl, nullptr, nullptr, nullptr},
+    {"tgamma", orv_kestle_tgammal, nullptr, nullptr, nullptr},
 };
 
 const entry* find(const char* name) {
