@@ -24,6 +24,8 @@ namespace core = orv_kestle::math;
 const long double inf = std::numeric_limits<long double>::infinity();
 const long double library_nan = from_encoding(0x7FFF, 0xC000000000000000ull);
 const long double root_eps = 3.29272253991359623327e-10L;
+// The largest argument with a finite result (the largest finite value).
+const long double last_finite = 0xb.8d54c8bfffdebf4p+16367L;
 
 long double up(long double x) { return std::nextafter(x, inf); }
 long double down(long double x) { return std::nextafter(x, -inf); }
@@ -63,7 +65,8 @@ TEST(Lgamma, ExactResultsAndReports) {
       {2.0L, +0.0L, 0},
       {3.0L, ::logl(2.0L), 0},                      // one reduction, then r = 0
       {inf, inf, ERANGE},
-      {1e4930L, inf, ERANGE},                       // (ln zgh - 1)(z - 0.5) overflows
+      {1.05e4928L, inf, ERANGE},                    // (ln zgh - 1)(z - 0.5) overflows
+      {1e4930L, inf, ERANGE},
       {1.18973149535723176502e+4932L, inf, ERANGE},
   };
   for (const special& r : rows) {
@@ -90,20 +93,24 @@ struct region {
 };
 
 const region regions[] = {
-    {"tiny, (0, sqrt eps)", 0x1p-16445L, root_eps, true, false, false, 100},
-    {"tiny, (-sqrt eps, 0)", 0x1p-16445L, root_eps, true, true, false, 100},
-    {"small, [sqrt eps, 0.9)", root_eps, 0.9L, true, false, false, 100},
-    {"near root 1, [0.9, 1.1)", 0.9L, 1.1L, false, false, true, 1e-10},
-    {"small, [1.1, 1.9)", 1.1L, 1.9L, false, false, false, 100},
-    {"near root 2, [1.9, 2.1)", 1.9L, 2.1L, false, false, true, 1e-10},
-    {"small, [2.1, 3)", 2.1L, 3.0L, false, false, false, 100},
-    {"small, [3, 15)", 3.0L, 15.0L, false, false, false, 100},
-    {"ln tgamma, [15, 100)", 15.0L, 100.0L, false, false, false, 100},
-    {"scaled Lanczos, [100, 1e4928)", 100.0L, 1e4928L, true, false, false, 100},
-    {"reflection, (-2, -sqrt eps]", root_eps, 2.0L, false, true, false, 100},
-    {"reflection roots, (-20, -2]", 2.0L, 20.0L, false, true, true, 1e-10},
-    {"reflection, (-1e4, -20]", 20.0L, 1e4L, false, true, false, 100},
-    {"reflection, (-1e18, -1e4]", 1e4L, 1e18L, true, true, false, 100},
+    {"tiny, (0, sqrt eps)", 0x1p-16445L, root_eps, true, false, false, 0.85},
+    {"tiny, (-sqrt eps, 0)", 0x1p-16445L, root_eps, true, true, false, 0.85},
+    {"small, [sqrt eps, 0.9)", root_eps, 0.9L, true, false, false, 2.65},
+    {"near root 1, [0.9, 1.1)", 0.9L, 1.1L, false, false, true, 1.25e-20},
+    {"small, [1.1, 1.9)", 1.1L, 1.9L, false, false, false, 2.3},
+    {"near root 2, [1.9, 2.1)", 1.9L, 2.1L, false, false, true, 5.6e-21},
+    {"small, [2.1, 3)", 2.1L, 3.0L, false, false, false, 2.15},
+    {"small, [3, 15)", 3.0L, 15.0L, false, false, false, 3.4},
+    {"ln tgamma, [15, 100)", 15.0L, 100.0L, false, false, false, 1.15},
+    {"scaled Lanczos, [100, 1.05e4928)", 100.0L, up(last_finite), true, false, false, 2.3},
+    {"reflection, (-2, -sqrt eps]", root_eps, 2.0L, false, true, false, 3.35},
+    // Two roots in (-2.9, -2.1), and two in each unit interval below, closer
+    // and closer to the integers; next to the poles the terms of the
+    // reflection grow like ln(n!), and so does the absolute error.
+    {"reflection roots, (-2.9, -2.1]", 2.1L, 2.9L, false, true, true, 2.15e-19},
+    {"reflection, (-20, -2]", 2.0L, 20.0L, false, true, true, 6.1e-18},
+    {"reflection, (-1e4, -20]", 20.0L, 1e4L, false, true, false, 2.65},
+    {"reflection, (-1e18, -1e4]", 1e4L, 1e18L, true, true, false, 2.9},
 };
 
 const region* region_of(long double x) {
@@ -145,7 +152,8 @@ TEST(Lgamma, BranchLimits) {
       99.5L,                  // last of ln tgamma
       down(100.0L),
       100.0L,                 // scaled Lanczos sum
-      1e4928L,                // last decade before the overflow
+      1e4928L,
+      last_finite,
   };
   for (long double x : rows) {
     SCOPED_TRACE(describe(x));
@@ -204,8 +212,9 @@ TEST(Lgamma, CallerExceptionFlagsAreRestored) {
 }
 
 TEST(Lgamma, AccuracyPerBranch) {
-  for (const region& r : regions) {
-    kestle_test::sampler s(0x19a33a00u + static_cast<unsigned>(r.hi));
+  for (unsigned k = 0; k < std::size(regions); ++k) {
+    const region& r = regions[k];
+    kestle_test::sampler s(0x19a33a00u + k);
     kestle_test::error_stats ours, platform, ours_rel;
     for (int i = 0; i < 20000; ++i) {
       long double x = r.log_scale ? s.log_uniform(r.lo, r.hi) : s.uniform(r.lo, r.hi);

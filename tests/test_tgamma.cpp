@@ -61,6 +61,7 @@ TEST(Tgamma, SpecialResultsAndReports) {
       {-0x1p-16400L, -inf, ERANGE},       // shifted: 1/z overflows to -inf
       {-2000.5L, +0.0L, ERANGE},          // Gamma(2000.5) overflows inside the reflection
       {-1756.5L, +0.0L, ERANGE},
+      {-1754.6L, +0.0L, ERANGE},          // the product overflows, though Gamma is about -1.9e-4932
       {-1e10L - 0.5L, +0.0L, ERANGE},
   };
   for (const special& r : rows) {
@@ -85,16 +86,16 @@ struct region {
 };
 
 const region regions[] = {
-    {"tiny, [2^-16384, sqrt eps)", 0x1p-16384L, root_eps, true, false, 100},
-    {"Lanczos, [sqrt eps, 1)", root_eps, 1.0L, true, false, 100},
-    {"Lanczos, (1, 20)", 1.0L, 20.0L, false, false, 100},
-    {"Lanczos, [20, 170)", 20.0L, 170.0L, false, false, 100},
-    {"Lanczos, [170, 1545)", 170.0L, 1545.0L, false, false, 100},
-    {"split power, [1545, 1755.548]", 1545.0L, up(last_finite), false, false, 100},
-    {"shift, (-1, 0) near 0", 0x1p-16000L, 1.0L, true, true, 100},
-    {"shift, (-20, 0)", 0.0L, 20.0L, false, true, 100},
-    {"reflection, (-170, -20]", 20.0L, 170.0L, false, true, 100},
-    {"reflection, (-1754, -170]", 170.0L, 1754.0L, false, true, 100},
+    {"tiny, [2^-16384, sqrt eps)", 0x1p-16384L, root_eps, true, false, 1.05},
+    {"Lanczos, [sqrt eps, 1)", root_eps, 1.0L, true, false, 12.1},
+    {"Lanczos, (1, 20)", 1.0L, 20.0L, false, false, 17.4},
+    {"Lanczos, [20, 170)", 20.0L, 170.0L, false, false, 16.7},
+    {"Lanczos, [170, 1545)", 170.0L, 1545.0L, false, false, 15.7},
+    {"split power, [1545, 1755.548]", 1545.0L, up(last_finite), false, false, 6.6},
+    {"shift, (-1, 0) near 0", 0x1p-16000L, 1.0L, true, true, 9.9},
+    {"shift, (-20, 0)", 0.0L, 20.0L, false, true, 14.5},
+    {"reflection, (-170, -20]", 20.0L, 170.0L, false, true, 17.6},
+    {"reflection, (-1754, -170]", 170.0L, 1754.0L, false, true, 16.2},
 };
 
 const region* region_of(long double x) {
@@ -132,7 +133,6 @@ TEST(Tgamma, BranchLimits) {
       {up(170.0L), 0},
       {1755.5L, 0},               // split power, about 8.3e+4931
       {last_finite, 0},           // the result rounds to the largest finite value
-      {-1754.5L, 0},              // reflection, smallest normal results
   };
   for (const edge& r : rows) {
     SCOPED_TRACE(describe(r.x));
@@ -150,17 +150,25 @@ TEST(Tgamma, BranchLimits) {
   EXPECT_EQ(over.err, ERANGE);
 }
 
-// Reflected results between pi/(largest finite) and the smallest normal are
-// denormal: returned and reported. Their error is measured in the ulp of the
-// denormal range.
-TEST(Tgamma, DenormalResultsOfTheReflection) {
-  for (long double x : {-1754.99L, -1755.01L, -1754.995L}) {
-    SCOPED_TRACE(describe(x));
-    const auto got = call_with_errno([&] { return orv_kestle_tgammal(x); });
+// The smallest reflected results: pi / (z sin(pi z) Gamma(-z)) is at least
+// pi/(largest finite) while the product is finite, so the denormal results
+// lie in a narrow window next to -1755; they are returned and reported.
+// Errors are in the ulp of the result's range, to the reflection's tolerance.
+TEST(Tgamma, SmallestResultsOfTheReflection) {
+  const double tolerance = region_of(-1000.5L)->tolerance;
+  const edge rows[] = {
+      {-1754.5L, 0},
+      {-1754.995L, 0},
+      {-1754.99L, ERANGE},
+      {-1755.01L, ERANGE},
+  };
+  for (const edge& r : rows) {
+    SCOPED_TRACE(describe(r.x));
+    const auto got = call_with_errno([&] { return orv_kestle_tgammal(r.x); });
     EXPECT_NE(got.value, 0);
-    EXPECT_LT(std::fabs(got.value), 3.36210314311209350626e-4932L);
-    EXPECT_LE(std::fabs(kestle_test::ulp_error(got.value, gamma_exact(x))), 0.5);
-    EXPECT_EQ(got.err, ERANGE);
+    EXPECT_EQ(std::fabs(got.value) < 3.36210314311209350626e-4932L, r.err == ERANGE) << describe(got.value);
+    EXPECT_LE(std::fabs(kestle_test::ulp_error(got.value, gamma_exact(r.x))), tolerance);
+    EXPECT_STREQ(kestle_test::errno_name(got.err), kestle_test::errno_name(r.err));
   }
 }
 
@@ -255,8 +263,9 @@ TEST(ExceptionFlagGuard, ClearsThenRestoresAlsoWhenAnExceptionLeaves) {
 }
 
 TEST(Tgamma, AccuracyPerBranch) {
-  for (const region& r : regions) {
-    kestle_test::sampler s(0x7a33a000u + static_cast<unsigned>(r.hi));
+  for (unsigned k = 0; k < std::size(regions); ++k) {
+    const region& r = regions[k];
+    kestle_test::sampler s(0x7a33a000u + k);
     kestle_test::error_stats ours, platform;
     for (int i = 0; i < 20000; ++i) {
       long double x = r.log_scale ? s.log_uniform(r.lo, r.hi) : s.uniform(r.lo, r.hi);
