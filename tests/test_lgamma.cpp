@@ -6,6 +6,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 #include "math/gamma.hpp"
@@ -81,8 +82,9 @@ TEST(Lgamma, ExactResultsAndReports) {
 }
 
 // Accuracy against MPFR, per branch: relative error in ulps, or absolute error
-// where the result passes through zero. Tolerances are the measured maxima
-// with a small margin.
+// where the result passes through zero. Tolerances are the largest errors
+// measured over 300000 arguments per region, with a small margin; the worst
+// arguments are in tests/data/lgamma.txt.
 struct region {
   const char* name;
   long double lo, hi;  // magnitudes

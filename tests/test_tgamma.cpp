@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 #include "math/gamma.hpp"
@@ -54,7 +55,7 @@ TEST(Tgamma, PolesAreDomainErrorsWithTheQuietNan) {
 TEST(Tgamma, SpecialResultsAndReports) {
   const special rows[] = {
       {inf, inf, ERANGE},
-      {1756.0L, inf, ERANGE},             // past the overflow of Gamma at 1755.45...
+      {1756.0L, inf, ERANGE},             // past the overflow of Gamma at 1755.548...
       {1e4000L, inf, ERANGE},             // half the power already overflows
       {0x1p-16445L, inf, ERANGE},         // tiny branch: below 2^-16384, 1/z overflows
       {0x1p-16384L, inf, ERANGE},         // at 2^-16384 itself 1/z is 2^16384: inf, final check
@@ -75,8 +76,10 @@ TEST(Tgamma, SpecialResultsAndReports) {
   EXPECT_EQ(n.err, 0);
 }
 
-// Accuracy against MPFR, per branch. Tolerances are the measured maxima with
-// a small margin; raise one only with the argument that justifies it.
+// Accuracy against MPFR, per branch. Tolerances are the largest errors
+// measured over 300000 arguments per region, with a small margin; the worst
+// arguments are in tests/data/tgamma.txt. Raise one only with the argument
+// that justifies it.
 struct region {
   const char* name;
   long double lo, hi;  // magnitudes
@@ -192,7 +195,7 @@ TEST(Tgamma, IntegersAreTheRoundedFactorials) {
   }
   EXPECT_SAME_BITS(orv_kestle_tgammal(169.0L), 2.52607574497319838747e+302L);
   const double e170 = kestle_test::ulp_error(orv_kestle_tgammal(170.0L), gamma_exact(170.0L));
-  EXPECT_LE(std::fabs(e170), 6.0);
+  EXPECT_LE(std::fabs(e170), region_of(170.0L)->tolerance);
 }
 
 TEST(Factorials, EveryEntryIsTheFactorialRoundedToNearest) {
@@ -200,11 +203,11 @@ TEST(Factorials, EveryEntryIsTheFactorialRoundedToNearest) {
     SCOPED_TRACE(i);
     mpfr_t f;
     mpfr_init2(f, 64);  // round once, to nearest with ties to even
-    mpfr_fac_ui(f, i, MPFR_RNDN);
+    const int inexact = mpfr_fac_ui(f, i, MPFR_RNDN);
     EXPECT_SAME_BITS(core::unchecked_factorial<long double>(i), mpfr_get_ld(f, MPFR_RNDN));
+    EXPECT_EQ(inexact == 0, i <= 25);  // 25! is the last that fits in 64 bits
     mpfr_clear(f);
   }
-  EXPECT_SAME_BITS(core::unchecked_factorial<long double>(25), 15511210043330985984000000.0L);
 }
 
 // The guard: the caller's flags come back exactly, whatever the core raised.
