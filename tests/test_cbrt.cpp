@@ -137,7 +137,7 @@ TEST(Cbrt, AccuracyPerRegion) {
   for (const region& r : regions) {
     kestle_test::sampler s(0xcb270000u + static_cast<unsigned>(std::fabs(std::log2(r.lo))));
     kestle_test::error_stats mine, theirs;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0, n = kestle_test::mpfr_samples(20000); i < n; ++i) {
       const long double x = s.log_uniform(r.lo, r.hi);
       const kestle_test::exact v = kestle_test::exact_of(mpfr_cbrt, x);
       mine.add(kestle_test::ulp_error(orv_kestle_cbrtl(x), v), x);

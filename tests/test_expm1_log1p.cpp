@@ -125,7 +125,7 @@ TEST(Expm1, AccuracyPerBranch) {
       {"expl, (0.5, 11356.5]", 0.5L, 11356.5L, true, false, 1.9},
       {"expl, (-11356, -0.5)", 0.5L, 50.0L, true, true, 1.65},
   };
-  for (const region& r : regions) sweep(orv_kestle_expm1l, mpfr_expm1, r, 20000);
+  for (const region& r : regions) sweep(orv_kestle_expm1l, mpfr_expm1, r, kestle_test::mpfr_samples(20000));
 }
 
 TEST(Log1p, Accuracy) {
@@ -133,7 +133,7 @@ TEST(Log1p, Accuracy) {
       {"(-1, 0)", 0x1p-64L, 1.0L, true, true, 2.25},
       {"(0, 1e4000)", 0x1p-64L, 1e4000L, true, false, 1.8},
   };
-  for (const region& r : regions) sweep(orv_kestle_log1pl, mpfr_log1p, r, 20000);
+  for (const region& r : regions) sweep(orv_kestle_log1pl, mpfr_log1p, r, kestle_test::mpfr_samples(20000));
 }
 
 TEST(Expm1, RegressionInputs) {

@@ -134,7 +134,7 @@ TEST(Hypot, AccuracyPerRegion) {
   for (const region& r : regions) {
     kestle_test::sampler s(0x4790000u + static_cast<unsigned>(r.how) * 7 + static_cast<unsigned>(r.rlo * 1000));
     kestle_test::error_stats mine, theirs;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0, n = kestle_test::mpfr_samples(20000); i < n; ++i) {
       long double x, y;
       switch (r.how) {
         case pairing::ratio:

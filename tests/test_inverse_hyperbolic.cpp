@@ -270,7 +270,7 @@ void regressions(const char* fn, unary ours, kestle_test::mpfr_unary oracle, dou
   std::printf("[ accuracy ] %-5s regression inputs: %s\n", fn, stats.report().c_str());
 }
 
-constexpr int samples = 20000;
+const int samples = kestle_test::mpfr_samples(20000);
 
 TEST(Asinh, AccuracyPerBranch) {
   const region regions[] = {

@@ -88,7 +88,7 @@ TEST(Lanczos, AccuracyOfBothSums) {
   for (const region& r : regions) {
     kestle_test::sampler s(0x1a2c0500u + static_cast<unsigned>(r.lo));
     kestle_test::error_stats plain, scaled;
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0, n = kestle_test::mpfr_samples(4000); i < n; ++i) {
       const long double z = s.log_uniform(r.lo, r.hi);
       plain.add(kestle_test::ulp_error(lanczos17m64::lanczos_sum(z), sum_oracle(z, false)), z);
       scaled.add(kestle_test::ulp_error(lanczos17m64::lanczos_sum_expG_scaled(z), sum_oracle(z, true)), z);

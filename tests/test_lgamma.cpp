@@ -218,7 +218,7 @@ TEST(Lgamma, AccuracyPerBranch) {
     const region& r = regions[k];
     kestle_test::sampler s(0x19a33a00u + k);
     kestle_test::error_stats ours, platform, ours_rel;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0, n = kestle_test::mpfr_samples(20000); i < n; ++i) {
       long double x = r.log_scale ? s.log_uniform(r.lo, r.hi) : s.uniform(r.lo, r.hi);
       if (r.negative) x = -x;
       if (x <= 0 && std::floor(x) == x) continue;  // poles

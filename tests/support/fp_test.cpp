@@ -84,6 +84,14 @@ std::string error_stats::report() const {
   return s.str();
 }
 
+int mpfr_samples(int n) {
+  const char* divisor = std::getenv("KESTLE_MPFR_SAMPLE_DIVISOR");
+  const long d = divisor ? std::strtol(divisor, nullptr, 10) : 1;
+  if (d <= 1) return n;
+  const long k = n / d;
+  return k > 0 ? static_cast<int>(k) : 1;
+}
+
 std::vector<long double> regression_inputs(const std::string& name) {
   std::vector<long double> out;
   std::ifstream in(std::string(KESTLE_TEST_DATA_DIR) + "/" + name + ".txt");

@@ -57,6 +57,12 @@ class sampler {
   std::mt19937_64 rng_;
 };
 
+// The number of MPFR samples for a sweep written for n: n, or n divided by the
+// environment's KESTLE_MPFR_SAMPLE_DIVISOR (at least 1) where that is set. The
+// sanitizer test presets set it: the sweeps then draw a prefix of their
+// seeded sequence, checked against the same tolerances.
+int mpfr_samples(int n);
+
 // Largest |error| seen, where, and the count.
 struct error_stats {
   double max_abs = 0;

@@ -103,6 +103,8 @@ inline const function_entry all_functions[] = {
      [](long double x, long double) { return bits_of_integer(ok::signbit(x)); }},
     {"hypotl", "hypotl", 2, result_kind::real, true, false,
      [](long double x, long double y) { return bits_of(orv_kestle_hypotl(x, y)); }},
+    {"lgammal", "lgammal", 1, result_kind::real, true, true,
+     [](long double x, long double) { return bits_of(orv_kestle_lgammal(x)); }},
     {"llroundl", "llroundl", 1, result_kind::integer, true, false,
      [](long double x, long double) { return bits_of_integer(orv_kestle_llroundl(x)); }},
     {"log1pl", "log1pl", 1, result_kind::real, true, false,
@@ -115,6 +117,8 @@ inline const function_entry all_functions[] = {
      [](long double x, long double y) { return bits_of(orv_kestle_nexttowardl(x, y)); }},
     {"roundl", "roundl", 1, result_kind::real, true, false,
      [](long double x, long double) { return bits_of(orv_kestle_roundl(x)); }},
+    {"tgammal", "tgammal", 1, result_kind::real, true, true,
+     [](long double x, long double) { return bits_of(orv_kestle_tgammal(x)); }},
     {"truncl", "truncl", 1, result_kind::real, true, false,
      [](long double x, long double) { return bits_of(orv_kestle_truncl(x)); }},
 };
