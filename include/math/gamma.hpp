@@ -290,15 +290,22 @@ T lgamma_imp(T z, const Policy& pol, const Lanczos& l, int* sign) {
 template <class T, class Policy>
 inline typename tools::promote_args<T>::type tgamma(T z, const Policy& pol) {
   detail::exception_flag_guard guard;
-  return policies::check_final_result(detail::gamma_imp(z, pol, lanczos::lanczos17m64()));
+  detail::exception_flag_guard::keep(z);
+  typename tools::promote_args<T>::type r =
+      policies::check_final_result(detail::gamma_imp(z, pol, lanczos::lanczos17m64()));
+  detail::exception_flag_guard::keep(r);
+  return r;
 }
 
 // ln|Gamma(z)| with the final result check, inside the exception-flag guard.
 template <class T, class Policy>
 inline typename tools::promote_args<T>::type lgamma(T z, const Policy& pol) {
   detail::exception_flag_guard guard;
-  return policies::check_final_result(
+  detail::exception_flag_guard::keep(z);
+  typename tools::promote_args<T>::type r = policies::check_final_result(
       detail::lgamma_imp(z, pol, lanczos::lanczos17m64(), static_cast<int*>(nullptr)));
+  detail::exception_flag_guard::keep(r);
+  return r;
 }
 
 }  // namespace math
