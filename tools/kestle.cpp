@@ -37,6 +37,8 @@ struct entry {
 
 const entry functions[] = {
     // Keep sorted by name.
+    {"erf", orv_kestle_erfl, nullptr, nullptr, nullptr},
+    {"erfc", orv_kestle_erfcl, nullptr, nullptr, nullptr},
     {"expm1", orv_kestle_expm1l, nullptr, nullptr, nullptr},
     {"log1p", orv_kestle_log1pl, nullptr, nullptr, nullptr},
 };
