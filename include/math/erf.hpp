@@ -5,7 +5,8 @@
 //   gets the other as 1 minus it, so neither is ever formed by cancellation
 //   where it is tiny. For z >= 0:
 //     z < 1e-10        erf(z) = z*1.125 + z*c, 1.125 + c = 2/sqrt(pi): the
-//                      next term of the series, z^3/3, is below 2^-66 of z.
+//                      next term of the series is z*z/3 of the first, under
+//                      2^-68.
 //     [1e-10, 0.5)     erf(z) = z*(Y + P(z*z)/Q(z*z)).
 //     [0.5, cut-off)   erfc(z) = (e^(-z*z)/z)*(offset + P(v)/Q(v)) on the
 //                      intervals [0.5, 1.5), [1.5, 2.5), [2.5, 4.5) with v
@@ -44,7 +45,8 @@ struct erf_c {
   static constexpr long double values[1] = {3.37916709551257389623e-3L};
 };
 
-// [1e-10, 0.5), v = z*z: erf(z)/z - Y ~ P(v)/Q(v); Q[0] = 1.
+// [1e-10, 0.5), v = z*z: erf(z)/z - Y ~ P(v)/Q(v); Q[0] = 1. Y + P/Q is within
+// 2^-67.8 of erf(z)/z, relative.
 struct erf_p0 {
   static constexpr long double values[6] = {
       8.34305892146531988954e-2L,  -3.38097283075565413707e-1L, -5.09602734406067204612e-2L,
@@ -59,7 +61,7 @@ struct erf_q0 {
 };
 
 // [0.5, 1.5), v = z - 0.5: z*e^(z*z)*erfc(z) - 0.405935764312744140625 ~ P(v)/Q(v);
-// Q[0] = 1.
+// Q[0] = 1. The bracket is within 2^-63.5 relative (at worst near 0.51).
 struct erf_p1 {
   static constexpr long double values[8] = {
       -9.80905922162812031687e-2L, 1.59989089922969141333e-1L,  2.22359821619935712380e-1L,
@@ -76,7 +78,7 @@ struct erf_q1 {
 };
 
 // [1.5, 2.5), v = z - 1.5: z*e^(z*z)*erfc(z) - 0.50672817230224609375 ~ P(v)/Q(v);
-// Q[0] = 1.
+// Q[0] = 1. The bracket is within 2^-67.5 relative.
 struct erf_p2 {
   static constexpr long double values[7] = {
       -2.43500476207698402162e-2L, 3.43522687935671451312e-2L,  5.05420824305544949554e-2L,
@@ -93,7 +95,7 @@ struct erf_q2 {
 };
 
 // [2.5, 4.5), v = z - 3.5: z*e^(z*z)*erfc(z) - 0.5405750274658203125 ~ P(v)/Q(v);
-// Q[0] = 1.
+// Q[0] = 1. The bracket is within 2^-65.0 relative.
 struct erf_p3 {
   static constexpr long double values[7] = {
       2.95276716530972840336e-3L, 1.41853245895495604049e-2L, 1.04959584626432293901e-2L,
@@ -110,7 +112,7 @@ struct erf_q3 {
 };
 
 // [4.5, 110), v = 1/z: z*e^(z*z)*erfc(z) - 0.55825519561767578125 ~ P(v)/Q(v);
-// Q[0] = 1.
+// Q[0] = 1. The bracket is within 2^-66.2 relative.
 struct erf_p4 {
   static constexpr long double values[9] = {
       5.93438793008050214100e-3L,  2.80666231009089713939e-2L,  -1.41597835204583050037e-1L,
