@@ -198,8 +198,9 @@ T erf_imp(T z, bool complement, const Policy& pol, const tools::precision_tag64&
                     (((Q[7] * v2 + Q[5]) * v2 + Q[3]) * v2 + Q[1]) * v;
         b = offset + p / q;
       }
-      // Dividing e by z before the product keeps the intermediate at most e:
-      // near the cut-off e is already denormal and must not be scaled up.
+      // e/z first, then the product: the order shows in the last bit, and
+      // in the denormal tail, where both steps round to multiples of
+      // 2^-16445, in more than that.
       const T e = ::expl(-(z * z));
       r = (e / z) * b;
     } else if ((std::isnan)(z)) {
