@@ -384,7 +384,7 @@ void sweep(unary ours, long double (*platform)(long double), kestle_test::mpfr_u
   kestle_test::sampler s(0x5eed0000u + static_cast<unsigned>(std::fabs(r.lo) * 1000) +
                          static_cast<unsigned>(std::fabs(r.hi)));
   kestle_test::error_stats mine, theirs;
-  for (int i = 0; i < r.samples; ++i) {
+  for (int i = 0, n = kestle_test::mpfr_samples(r.samples); i < n; ++i) {
     const long double x = r.log_scale ? s.log_uniform(r.lo, r.hi) : s.uniform(r.lo, r.hi);
     const kestle_test::exact exact = kestle_test::exact_of(oracle, x);
     mine.add(kestle_test::ulp_error(ours(x), exact), x);
