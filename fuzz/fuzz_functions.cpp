@@ -15,6 +15,8 @@
 //   - every EDOM comes with the library's NaN, 0x7FFF_C000000000000000;
 //   - tgamma and lgamma leave the raised flags exactly as they were;
 //   - a second call gives the same bits and the same errno;
+//   - apart from nextafter and nexttoward, the MXCSR setting changes nothing:
+//     the same bits and errno as with both flush bits clear;
 //   - fmax and fmin return one of their arguments, bit for bit; copysign
 //     changes nothing but the sign bit of x;
 //   - lround and llround agree in value and errno.
@@ -97,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((control >> i) & 1) flags |= exception_flags[i];
   }
   const unsigned saved_csr = _mm_getcsr();
-  unsigned csr = saved_csr & ~(flush_to_zero | denormals_are_zero);
+  const unsigned plain_csr = saved_csr & ~(flush_to_zero | denormals_are_zero);
+  unsigned csr = plain_csr;
   if (control & 0x20) csr |= flush_to_zero;
   if (control & 0x40) csr |= denormals_are_zero;
   _mm_setcsr(csr);
@@ -109,6 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (first.err == EDOM && f.kind == kestle_test::result_kind::real) require(kestle_test::is_report_nan(first.bits));
     const outcome again = call(f, x, y, flags);
     require(again.bits == first.bits && again.err == first.err);
+    if (csr != plain_csr && !kestle_test::follows_mxcsr(f)) {
+      _mm_setcsr(plain_csr);
+      const outcome plain = call(f, x, y, flags);
+      _mm_setcsr(csr);
+      require(plain.bits == first.bits && plain.err == first.err);
+    }
   }
 
   const result_bits bx = bits_of(x), by = bits_of(y);

@@ -152,7 +152,12 @@ TEST(Threads, EveryFunctionGivesTheSingleThreadedBitsAndErrno) {
 
   std::size_t checked = 0, differing_under_flush = 0;
   for (std::size_t f = 0; f < function_count; ++f) {
-    for (std::size_t i = 0; i < n; ++i) differing_under_flush += plain[f * n + i] != flushed[f * n + i];
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < n; ++i) differing += plain[f * n + i] != flushed[f * n + i];
+    if (!kestle_test::follows_mxcsr(all_functions[f])) {
+      EXPECT_EQ(differing, 0u) << all_functions[f].name << " depends on MXCSR";
+    }
+    differing_under_flush += differing;
   }
   for (int t = 0; t < threads; ++t) {
     const std::vector<outcome>& want = t % 2 ? flushed : plain;
@@ -173,7 +178,8 @@ TEST(Threads, EveryFunctionGivesTheSingleThreadedBitsAndErrno) {
     EXPECT_EQ(repeat_failures[t], 0u) << "thread " << t << ": a later pass differs from the first";
     EXPECT_EQ(flag_failures[t], 0u) << "thread " << t << ": exception flags changed by a guarded call";
   }
-  // The flushing threads are a real second case: some results depend on it.
+  // The flushing threads are a real second case: some nextafter and
+  // nexttoward results depend on it.
   EXPECT_GT(differing_under_flush, 0u);
   std::printf("[ threads  ] %d threads x %d passes x %zu calls = %zu calls checked (%zu results differ under FTZ/DAZ)\n",
               threads, passes, function_count * n, checked * passes, differing_under_flush);

@@ -129,6 +129,14 @@ inline const function_entry all_functions[] = {
 
 constexpr std::size_t function_count = sizeof(all_functions) / sizeof(all_functions[0]);
 
+// nextafter and nexttoward step by the smallest value of the current
+// arithmetic, which MXCSR's flush-to-zero and denormals-are-zero bits change;
+// every other function computes in x87 arithmetic, which MXCSR does not
+// govern, and gives the same bits under any setting.
+inline bool follows_mxcsr(const function_entry& f) {
+  return std::strcmp(f.source, "nextafterl") == 0 || std::strcmp(f.source, "nexttowardl") == 0;
+}
+
 // The errno values a call may leave: its caller's (untouched), EDOM or ERANGE.
 inline bool allowed_errno(int after, int before) { return after == before || after == EDOM || after == ERANGE; }
 
