@@ -77,14 +77,18 @@ std::uint64_t seed_of(const std::string& name) {
   return h;
 }
 
-const arguments* draw(const std::string& name, const sampler& x, const sampler& y) {
+const arguments* draw(const std::string& name, const sampler& x, const sampler& y, bool y_is_x = false) {
   rng g(seed_of(name));
   arguments a;
   a.x.resize(kArgs);
   a.y.resize(kArgs, 0.0L);
   for (std::size_t i = 0; i < kArgs; ++i) {
     a.x[i] = x(g);
-    if (y) a.y[i] = y(g);
+    if (y_is_x) {
+      a.y[i] = a.x[i];
+    } else if (y) {
+      a.y[i] = y(g);
+    }
   }
   storage().push_back(std::move(a));
   return &storage().back();
@@ -147,7 +151,7 @@ int add_cases(const std::vector<bench_case<F>>& cases, const char* file) {
   for (const bench_case<F>& c : cases) {
     const std::string base = std::string(c.function) + "/" + c.regime + "/";
     // Ours and the platform's see the same arguments.
-    const arguments* a = draw(base, c.x, c.y);
+    const arguments* a = draw(base, c.x, c.y, c.y_is_x);
     const std::pair<std::string, F> impls[] = {{"ours", c.ours}, {std::string("libm:") + c.peer, c.platform}};
     for (const auto& [label, f] : impls) {
       if (!f) continue;

@@ -80,6 +80,7 @@ struct bench_case {
   F ours;
   F platform;
   const char* peer;  // the platform function measured, e.g. "erfl" or "lgammal_r"
+  bool y_is_x = false;  // binary functions: y is x itself (y unused)
 };
 
 // A function measured for the thread-scaling figure: throughput with 1, 2, 4
