@@ -1,8 +1,11 @@
 #include "bench_support.hpp"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <memory>
 
 namespace kestle_bench {
@@ -67,6 +70,12 @@ struct arguments {
 std::deque<arguments>& storage() {
   static std::deque<arguments> s;
   return s;
+}
+
+// Untimed runs for a profiler, by the name FUNCTION/REGIME/IMPL.
+std::map<std::string, std::function<void(std::size_t)>>& profiles() {
+  static std::map<std::string, std::function<void(std::size_t)>> p;
+  return p;
 }
 
 // A seed that depends on the case's name only (FNV-1a), so the arguments of a
@@ -145,6 +154,14 @@ void throughput(benchmark::State& state, F f, const arguments* a) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// n independent calls, as the throughput loop makes them.
+template <class F>
+void untimed(F f, const arguments* a, std::size_t n) {
+  const long double* x = a->x.data();
+  const long double* y = a->y.data();
+  for (std::size_t i = 0; i < n; ++i) benchmark::DoNotOptimize(call(f, x, y, i & kMask));
+}
+
 template <class F>
 int add_cases(const std::vector<bench_case<F>>& cases, const char* file) {
   const std::string label_text = base_name(file);
@@ -156,6 +173,7 @@ int add_cases(const std::vector<bench_case<F>>& cases, const char* file) {
     for (const auto& [label, f] : impls) {
       if (!f) continue;
       const F fn = f;
+      profiles()[base + label] = [fn, a](std::size_t n) { untimed(fn, a, n); };
       benchmark::RegisterBenchmark((base + label + "/lat").c_str(), [fn, a, label_text](benchmark::State& s) {
         latency(s, fn, a);
         s.SetLabel(label_text);
@@ -205,6 +223,7 @@ int add(const std::vector<scaling_case>& cases, const char* file) {
     const arguments* a = draw(base, c.x, sampler());
     for (const auto& [label, f] : c.impls) {
       const unary fn = f;
+      profiles()[base + label] = [fn, a](std::size_t n) { untimed(fn, a, n); };
       benchmark::RegisterBenchmark((base + label).c_str(),
                                    [fn, a, label_text](benchmark::State& s) {
                                      throughput(s, fn, a);
@@ -222,7 +241,33 @@ int add(const std::vector<scaling_case>& cases, const char* file) {
 
 }  // namespace kestle_bench
 
+// --profile=FUNCTION/REGIME/IMPL [--calls=N] makes N (default 100000) untimed
+// calls of one case, for valgrind --tool=callgrind or perf record; --profile=list
+// lists the names.
+int profile_main(const std::string& name, std::size_t calls) {
+  auto& p = kestle_bench::profiles();
+  if (name == "list") {
+    for (const auto& entry : p) std::printf("%s\n", entry.first.c_str());
+    return 0;
+  }
+  const auto it = p.find(name);
+  if (it == p.end()) {
+    std::fprintf(stderr, "no case named '%s' (--profile=list lists them)\n", name.c_str());
+    return 2;
+  }
+  it->second(calls);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  std::string profile;
+  std::size_t calls = 100000;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--profile=", 0) == 0) profile = arg.substr(10);
+    if (arg.rfind("--calls=", 0) == 0) calls = std::strtoull(arg.c_str() + 8, nullptr, 10);
+  }
+  if (!profile.empty()) return profile_main(profile, calls);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::AddCustomContext("cpu_model", kestle_bench::cpu_model());
