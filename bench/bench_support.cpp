@@ -193,8 +193,20 @@ int add_cases(const std::vector<bench_case<F>>& cases, const char* file) {
   return x;
 }
 
+// The same returning a 64-bit integer: the result comes back in a register,
+// not on the x87 stack, and the latency chain needs no store of it.
+[[gnu::noinline]] long identity_long(long double x) {
+  asm volatile("");
+  long r;
+  std::memcpy(&r, &x, sizeof r);  // no conversion: its control-word changes would dominate
+  return r;
+}
+
 const int harness = add_cases(std::vector<bench_case<unary>>{
-    {"harness", "empty function", uniform(1, 2), sampler(), identity, nullptr, "none"},
+    {"harness", "long double f(long double)", uniform(1, 2), sampler(), identity, nullptr, "none"},
+}, __FILE__);
+const int harness_long = add_cases(std::vector<bench_case<to_long>>{
+    {"harness", "long f(long double)", uniform(1, 2), sampler(), identity_long, nullptr, "none"},
 }, __FILE__);
 
 std::string cpu_model() {

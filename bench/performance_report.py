@@ -84,7 +84,7 @@ def main():
             continue
         func, regime, impl, mode = parts
         if func == "harness":
-            harness[mode] = ns(b)
+            harness.setdefault(regime, {})[mode] = ns(b)
             continue
         kind = "ours" if impl == "ours" else "libm"
         if kind == "libm":
@@ -130,9 +130,13 @@ def main():
     w("  on this (virtual, shared) machine move by up to 30% between runs; treat smaller\n")
     w("  differences as noise.\n")
     if harness:
-        w(f"- The harness itself (an empty out-of-line `long double` function) costs "
-          f"{fmt_ns(harness.get('lat'))} ns (lat) and {fmt_ns(harness.get('thr'))} ns (thr) per call; "
-          "it is included in every figure, not subtracted.\n")
+        w("- The harness's own cost, measured on empty out-of-line functions, is included in every\n")
+        w("  figure, not subtracted: ")
+        w("; ".join(f"`{cell(k)}` {fmt_ns(v.get('lat'))} ns (lat), {fmt_ns(v.get('thr'))} ns (thr)"
+                    for k, v in harness.items()))
+        w(". A `long double` travels through memory both ways (on the stack to the callee, on the\n")
+        w("  x87 stack back and stored for the next step), so figures below about 15 ns are mostly\n")
+        w("  calling convention.\n")
     w("\n")
 
     for func in order:
