@@ -71,6 +71,7 @@ def main():
     peers, files = {}, {}
     scaling = {}  # (function, regime) -> impl -> threads -> calls per second
     harness = {}
+    blocks = {}  # "block:NAME" cases: the platform's operations alone
     for name, b in runs.items():
         parts = name.split("/")
         if parts[0] == "scaling":
@@ -85,6 +86,9 @@ def main():
         func, regime, impl, mode = parts
         if func == "harness":
             harness.setdefault(regime, {})[mode] = ns(b)
+            continue
+        if func.startswith("block:"):
+            blocks.setdefault((func[len("block:"):], regime), {})[mode] = ns(b)
             continue
         kind = "ours" if impl == "ours" else "libm"
         if kind == "libm":
@@ -170,6 +174,17 @@ def main():
                 if 1 in by_threads and 8 in by_threads and by_threads[1] > 0:
                     eff = f"{by_threads[8] / (8 * by_threads[1]):.2f}"
                 w(f"| {func} | {cell(regime)} | {cell(impl)} | {' | '.join(row)} | {eff} |\n")
+        w("\n")
+
+    if blocks:
+        w("## The C library operations underneath\n\n")
+        w("The platform's functions that the library's cores call, measured alone in the same way\n")
+        w("(`bench/bench_platform.cpp`); the flag guard is the save, clear and restore of the\n")
+        w("exception flags that wraps tgamma and lgamma.\n\n")
+        w("| operation | arguments | lat | thr |\n")
+        w("|---|---|---:|---:|\n")
+        for (name, regime), v in blocks.items():
+            w(f"| `{cell(name)}` | {cell(regime)} | {fmt_ns(v.get('lat'))} | {fmt_ns(v.get('thr'))} |\n")
         w("\n")
 
     if missing:

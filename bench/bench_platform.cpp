@@ -1,0 +1,54 @@
+// The C library operations the library's cores are built on, measured alone,
+// so that a function's figure can be split into its calls of these and its
+// own work: expl, logl, log1pl, sqrtl, powl, sinl, floorl, ceill, frexpl,
+// ldexpl, and the exception-flag guard of tgamma and lgamma.
+#include <cfenv>
+#include <cmath>
+
+#include "bench_support.hpp"
+
+namespace {
+
+using namespace kestle_bench;
+
+long double frexp_fraction(long double x) {
+  int e;
+  return frexpl(x, &e);
+}
+long double ldexp_up(long double x) { return ldexpl(x, 128); }
+long double pow_lanczos(long double z) {
+  const long double zgh = (z + 12.2252227365970611572265625L) - 0.5L;
+  return powl(zgh, z - 0.5L);
+}
+// fegetexceptflag, feclearexcept and fesetexceptflag around nothing.
+long double flag_guard(long double x) {
+  std::fexcept_t saved;
+  std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  benchmark::DoNotOptimize(x);
+  std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
+  return x;
+}
+
+std::vector<bench_case<unary>> blocks() {
+  return {
+      {"block:expl", "[-20,20]", uniform(-20, 20), {}, nullptr, expl, "expl"},
+      {"block:logl", "1e-3..1e6", log_uniform(1e-3L, 1e6L), {}, nullptr, logl, "logl"},
+      {"block:log1pl", "[-0.5,0.5]", uniform(-0.5L, 0.5L), {}, nullptr, log1pl, "log1pl"},
+      {"block:sqrtl", "1..1e6", log_uniform(1, 1e6L), {}, nullptr, sqrtl, "sqrtl"},
+      {"block:powl", "(z+g-0.5)^(z-0.5), z in (0,20)", uniform(0.01L, 20), {}, nullptr, pow_lanczos, "powl"},
+      {"block:sinl", "[0,pi/2]", uniform(0, 1.5707963L), {}, nullptr, sinl, "sinl"},
+      {"block:floorl", "|x|<1e6", uniform(-1e6L, 1e6L), {}, nullptr, floorl, "floorl"},
+      {"block:ceill", "|x|<1e6", uniform(-1e6L, 1e6L), {}, nullptr, ceill, "ceill"},
+      {"block:frexpl", "|x| 1e-300..1e300", either_sign(log_uniform(1e-300L, 1e300L)), {}, nullptr, frexp_fraction,
+       "frexpl"},
+      {"block:ldexpl", "x*2^128, |x| 1e-300..1e300", either_sign(log_uniform(1e-300L, 1e300L)), {}, nullptr, ldexp_up,
+       "ldexpl"},
+      {"block:flag guard", "fegetexceptflag+feclearexcept+fesetexceptflag", uniform(1, 2), {}, nullptr, flag_guard,
+       "fenv"},
+  };
+}
+
+const int block_cases = add(blocks());
+
+}  // namespace
