@@ -44,10 +44,15 @@ struct entry {
 
 const entry functions[] = {
     // Keep sorted by name.
+    {"acosh", orv_kestle_acoshl, nullptr, nullptr, nullptr},
+    {"asinh", orv_kestle_asinhl, nullptr, nullptr, nullptr},
+    {"atanh", orv_kestle_atanhl, nullptr, nullptr, nullptr},
+    {"cbrt", orv_kestle_cbrtl, nullptr, nullptr, nullptr},
     {"copysign", nullptr, orv_kestle_copysignl, nullptr, nullptr},
     {"expm1", orv_kestle_expm1l, nullptr, nullptr, nullptr},
     {"fmax", nullptr, orv_kestle_fmaxl, nullptr, nullptr},
     {"fmin", nullptr, orv_kestle_fminl, nullptr, nullptr},
+    {"hypot", nullptr, orv_kestle_hypotl, nullptr, nullptr},
     {"llround", nullptr, nullptr, nullptr, orv_kestle_llroundl},
     {"log1p", orv_kestle_log1pl, nullptr, nullptr, nullptr},
     {"lround", nullptr, nullptr, orv_kestle_lroundl, nullptr},
