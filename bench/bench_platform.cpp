@@ -30,6 +30,40 @@ long double flag_guard(long double x) {
   return x;
 }
 
+// The guard's three calls one at a time, and the x87 and SSE instructions
+// they are made of, for comparison.
+long double get_flags(long double x) {
+  std::fexcept_t saved;
+  std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
+  benchmark::DoNotOptimize(saved);
+  return x;
+}
+long double clear_flags(long double x) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  return x;
+}
+long double set_flags(long double x) {
+  std::fexcept_t saved = 0;
+  std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
+  return x;
+}
+long double x87_environment(long double x) {
+  char env[28];
+  asm volatile("fnstenv %0\n\tfldenv %0" : "=m"(env));
+  return x;
+}
+long double x87_status_and_clear(long double x) {
+  unsigned short status;
+  asm volatile("fnstsw %0\n\tfnclex" : "=m"(status));
+  benchmark::DoNotOptimize(status);
+  return x;
+}
+long double sse_status(long double x) {
+  unsigned csr;
+  asm volatile("stmxcsr %0\n\tldmxcsr %0" : "=m"(csr));
+  return x;
+}
+
 std::vector<bench_case<unary>> blocks() {
   return {
       {"block:expl", "[-20,20]", uniform(-20, 20), {}, nullptr, expl, "expl"},
@@ -46,6 +80,12 @@ std::vector<bench_case<unary>> blocks() {
        "ldexpl"},
       {"block:flag guard", "fegetexceptflag+feclearexcept+fesetexceptflag", uniform(1, 2), {}, nullptr, flag_guard,
        "fenv"},
+      {"block:fegetexceptflag", "FE_ALL_EXCEPT", uniform(1, 2), {}, nullptr, get_flags, "fenv"},
+      {"block:feclearexcept", "FE_ALL_EXCEPT", uniform(1, 2), {}, nullptr, clear_flags, "fenv"},
+      {"block:fesetexceptflag", "FE_ALL_EXCEPT", uniform(1, 2), {}, nullptr, set_flags, "fenv"},
+      {"block:fnstenv+fldenv", "x87 environment out and back", uniform(1, 2), {}, nullptr, x87_environment, "asm"},
+      {"block:fnstsw+fnclex", "x87 status word, clear", uniform(1, 2), {}, nullptr, x87_status_and_clear, "asm"},
+      {"block:stmxcsr+ldmxcsr", "SSE status out and back", uniform(1, 2), {}, nullptr, sse_status, "asm"},
   };
 }
 
