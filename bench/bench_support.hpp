@@ -74,7 +74,7 @@ using to_llong = long long (*)(long double);
 template <class F>
 struct bench_case {
   const char* function;  // the C name of our function without the prefix, e.g. "erfl"
-  const char* regime;    // a short description of the arguments; no '/'
+  const char* regime;    // a short description of the arguments
   sampler x;
   sampler y;
   F ours;

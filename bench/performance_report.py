@@ -75,15 +75,20 @@ def main():
     for name, b in runs.items():
         parts = name.split("/")
         if parts[0] == "scaling":
+            # scaling/FUNCTION/REGIME/IMPL/real_time/threads:N; REGIME may hold '/'.
             m = re.search(r"/threads:(\d+)$", name)
             threads = int(m.group(1)) if m else b.get("threads", 1)
-            func, regime, impl = parts[1], parts[2], parts[3]
+            parts = [p for p in parts if p != "real_time" and not p.startswith("threads:")]
+            if len(parts) < 4:
+                continue
+            func, regime, impl = parts[1], "/".join(parts[2:-1]), parts[-1]
             scaling.setdefault((func, regime), {}).setdefault(impl, {})[threads] = b["items_per_second"]
             files.setdefault(func, b.get("label", ""))
             continue
-        if len(parts) != 4:
+        # FUNCTION/REGIME/IMPL/MODE; REGIME may hold '/'.
+        if len(parts) < 4:
             continue
-        func, regime, impl, mode = parts
+        func, regime, impl, mode = parts[0], "/".join(parts[1:-2]), parts[-2], parts[-1]
         if func == "harness":
             harness.setdefault(regime, {})[mode] = ns(b)
             continue
@@ -133,14 +138,17 @@ def main():
     w("- **ratio** = ours / platform: below 1 ours is faster. Ratios above 1.3 are in bold. Figures\n")
     w("  on this (virtual, shared) machine move by up to 30% between runs; treat smaller\n")
     w("  differences as noise.\n")
+    w("- Where a regime's result does not depend on the argument's value (a constant such as\n")
+    w("  erf = 1 beyond the cut-off), the latency chain runs through a predicted branch only, and\n")
+    w("  lat falls to thr or below the harness figure.\n")
     if harness:
         w("- The harness's own cost, measured on empty out-of-line functions, is included in every\n")
-        w("  figure, not subtracted: ")
-        w("; ".join(f"`{cell(k)}` {fmt_ns(v.get('lat'))} ns (lat), {fmt_ns(v.get('thr'))} ns (thr)"
-                    for k, v in harness.items()))
-        w(". A `long double` travels through memory both ways (on the stack to the callee, on the\n")
-        w("  x87 stack back and stored for the next step), so figures below about 15 ns are mostly\n")
-        w("  calling convention.\n")
+        w("  figure, not subtracted:\n")
+        for k, v in harness.items():
+            w(f"  `{cell(k)}` {fmt_ns(v.get('lat'))} ns (lat), {fmt_ns(v.get('thr'))} ns (thr).\n")
+        w("  A `long double` travels through memory both ways (on the stack to the callee, on the x87\n")
+        w("  stack back and stored for the next step), so figures below about 15 ns are mostly calling\n")
+        w("  convention.\n")
     w("\n")
 
     for func in order:
