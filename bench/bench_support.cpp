@@ -60,6 +60,11 @@ sampler constant(long double v) {
   return [v](rng&) { return v; };
 }
 
+void set_caller_flags(int flags) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  if (flags) std::feraiseexcept(flags);
+}
+
 namespace {
 
 struct arguments {
@@ -126,7 +131,8 @@ std::string base_name(const char* file) {
 }
 
 template <class F>
-void latency(benchmark::State& state, F f, const arguments* a) {
+void latency(benchmark::State& state, F f, const arguments* a, int flags) {
+  set_caller_flags(flags);
   const long double* x = a->x.data();
   const long double* y = a->y.data();
   std::uint64_t zero = 0;
@@ -142,7 +148,8 @@ void latency(benchmark::State& state, F f, const arguments* a) {
 }
 
 template <class F>
-void throughput(benchmark::State& state, F f, const arguments* a) {
+void throughput(benchmark::State& state, F f, const arguments* a, int flags) {
+  set_caller_flags(flags);
   const long double* x = a->x.data();
   const long double* y = a->y.data();
   // Threads start at different places of the array.
@@ -156,7 +163,8 @@ void throughput(benchmark::State& state, F f, const arguments* a) {
 
 // n independent calls, as the throughput loop makes them.
 template <class F>
-void untimed(F f, const arguments* a, std::size_t n) {
+void untimed(F f, const arguments* a, int flags, std::size_t n) {
+  set_caller_flags(flags);
   const long double* x = a->x.data();
   const long double* y = a->y.data();
   for (std::size_t i = 0; i < n; ++i) benchmark::DoNotOptimize(call(f, x, y, i & kMask));
@@ -173,13 +181,14 @@ int add_cases(const std::vector<bench_case<F>>& cases, const char* file) {
     for (const auto& [label, f] : impls) {
       if (!f) continue;
       const F fn = f;
-      profiles()[base + label] = [fn, a](std::size_t n) { untimed(fn, a, n); };
-      benchmark::RegisterBenchmark((base + label + "/lat").c_str(), [fn, a, label_text](benchmark::State& s) {
-        latency(s, fn, a);
+      const int flags = c.caller_flags;
+      profiles()[base + label] = [fn, a, flags](std::size_t n) { untimed(fn, a, flags, n); };
+      benchmark::RegisterBenchmark((base + label + "/lat").c_str(), [fn, a, flags, label_text](benchmark::State& s) {
+        latency(s, fn, a, flags);
         s.SetLabel(label_text);
       });
-      benchmark::RegisterBenchmark((base + label + "/thr").c_str(), [fn, a, label_text](benchmark::State& s) {
-        throughput(s, fn, a);
+      benchmark::RegisterBenchmark((base + label + "/thr").c_str(), [fn, a, flags, label_text](benchmark::State& s) {
+        throughput(s, fn, a, flags);
         s.SetLabel(label_text);
       });
     }
@@ -235,10 +244,10 @@ int add(const std::vector<scaling_case>& cases, const char* file) {
     const arguments* a = draw(base, c.x, sampler());
     for (const auto& [label, f] : c.impls) {
       const unary fn = f;
-      profiles()[base + label] = [fn, a](std::size_t n) { untimed(fn, a, n); };
+      profiles()[base + label] = [fn, a](std::size_t n) { untimed(fn, a, FE_INEXACT, n); };
       benchmark::RegisterBenchmark((base + label).c_str(),
                                    [fn, a, label_text](benchmark::State& s) {
-                                     throughput(s, fn, a);
+                                     throughput(s, fn, a, FE_INEXACT);
                                      s.SetLabel(label_text);
                                    })
           ->Threads(1)

@@ -26,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cfenv>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -81,7 +82,15 @@ struct bench_case {
   F platform;
   const char* peer;  // the platform function measured, e.g. "erfl" or "lgammal_r"
   bool y_is_x = false;  // binary functions: y is x itself (y unused)
+  // The floating-point exception flags the calling thread has when the loop
+  // starts: inexact, as in any program that has done some arithmetic, unless
+  // a case says otherwise (the flag guard of tgamma and lgamma costs more or
+  // less depending on them).
+  int caller_flags = FE_INEXACT;
 };
+
+// Sets the calling thread's exception flags to exactly `flags`.
+void set_caller_flags(int flags);
 
 // A function measured for the thread-scaling figure: throughput with 1, 2, 4
 // and 8 threads, every implementation listed.
