@@ -64,6 +64,29 @@ long double sse_status(long double x) {
   return x;
 }
 
+// A 17-term polynomial in four interleaved even/odd chains, as the Lanczos sums
+// evaluate numerator and denominator together, with the coefficients held as
+// long double (fldt, 80-bit loads) or as double (fldl): the cost of the
+// 80-bit loads and of the spills the eight x87 registers force.
+template <class C>
+[[gnu::noinline]] long double two_polynomials(long double x, const C (&a)[17], const C (&b)[17]) {
+  const long double x2 = x * x;
+  long double ae = a[16], ao = a[15], be = b[16], bo = b[15];
+  for (int k = 14; k >= 0; k -= 2) {
+    ae = ae * x2 + a[k];
+    be = be * x2 + b[k];
+    if (k >= 1) {
+      ao = ao * x2 + a[k - 1];
+      bo = bo * x2 + b[k - 1];
+    }
+  }
+  return (ae + ao * x) / (be + bo * x);
+}
+const long double coefficients_ld[17] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+const double coefficients_d[17] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+long double rational_ld(long double x) { return two_polynomials(x, coefficients_ld, coefficients_ld); }
+long double rational_d(long double x) { return two_polynomials(x, coefficients_d, coefficients_d); }
+
 std::vector<bench_case<unary>> blocks() {
   return {
       {"block:expl", "[-20,20]", uniform(-20, 20), {}, nullptr, expl, "expl"},
@@ -86,6 +109,8 @@ std::vector<bench_case<unary>> blocks() {
       {"block:fnstenv+fldenv", "x87 environment out and back", uniform(1, 2), {}, nullptr, x87_environment, "asm"},
       {"block:fnstsw+fnclex", "x87 status word, clear", uniform(1, 2), {}, nullptr, x87_status_and_clear, "asm"},
       {"block:stmxcsr+ldmxcsr", "SSE status out and back", uniform(1, 2), {}, nullptr, sse_status, "asm"},
+      {"block:rational 17/17", "coefficients long double (fldt)", uniform(0, 1), {}, nullptr, rational_ld, "none"},
+      {"block:rational 17/17", "coefficients double (fldl)", uniform(0, 1), {}, nullptr, rational_d, "none"},
   };
 }
 
