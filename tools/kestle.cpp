@@ -49,6 +49,8 @@ const entry functions[] = {
     {"atanh", orv_kestle_atanhl, nullptr, nullptr, nullptr},
     {"cbrt", orv_kestle_cbrtl, nullptr, nullptr, nullptr},
     {"copysign", nullptr, orv_kestle_copysignl, nullptr, nullptr},
+    {"erf", orv_kestle_erfl, nullptr, nullptr, nullptr},
+    {"erfc", orv_kestle_erfcl, nullptr, nullptr, nullptr},
     {"expm1", orv_kestle_expm1l, nullptr, nullptr, nullptr},
     {"fmax", nullptr, orv_kestle_fmaxl, nullptr, nullptr},
     {"fmin", nullptr, orv_kestle_fminl, nullptr, nullptr},

@@ -44,6 +44,7 @@
 #include "math/fenv_guard.hpp"
 #include "math/fp_bits.hpp"
 #include "math/lanczos.hpp"
+#include "math/load_time.hpp"
 #include "math/policies.hpp"
 #include "math/runtime_table.hpp"
 #include "math/tools.hpp"
@@ -307,6 +308,20 @@ inline typename tools::promote_args<T>::type lgamma(T z, const Policy& pol) {
   detail::exception_flag_guard::keep(r);
   return r;
 }
+
+namespace detail {
+// Fills the three pairs of lgamma_small_imp's tables while the library loads,
+// by evaluating one argument in each interval (A, B, C); the results are
+// discarded.
+template <class T, class Policy>
+struct lgamma_initializer : initializer_base<lgamma_initializer<T, Policy>> {
+  static void do_init() noexcept {
+    lgamma(T(2.5), Policy());
+    lgamma(T(1.25), Policy());
+    lgamma(T(1.75), Policy());
+  }
+};
+}  // namespace detail
 
 }  // namespace math
 }  // namespace orv_kestle

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "math/expm1_log1p.hpp"
+#include "math/gamma.hpp"
+#include "math/lanczos.hpp"
+#include "math/next.hpp"
 
 namespace {
 
@@ -18,6 +21,16 @@ struct entry {
 };
 
 const entry tables[] = {
+    {"lanczos_sum.num", filled<m::lanczos::detail::lanczos17m64_sum_num>},
+    {"lanczos_sum_expG_scaled.num", filled<m::lanczos::detail::lanczos17m64_sum_expG_scaled_num>},
+    {"lgamma_small.A.P", filled<m::detail::lgamma_small_a_p>},
+    {"lgamma_small.A.Q", filled<m::detail::lgamma_small_a_q>},
+    {"lgamma_small.B.P", filled<m::detail::lgamma_small_b_p>},
+    {"lgamma_small.B.Q", filled<m::detail::lgamma_small_b_q>},
+    {"lgamma_small.C.P", filled<m::detail::lgamma_small_c_p>},
+    {"lgamma_small.C.Q", filled<m::detail::lgamma_small_c_q>},
+    {"min_shift.val", filled<m::detail::min_shift_source>},
+    {"smallest_value.m", filled<m::detail::smallest_value_source>},
     {"expm1.n", filled<m::detail::expm1_n>},
     {"expm1.d", filled<m::detail::expm1_d>},
 };
