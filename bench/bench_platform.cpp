@@ -58,6 +58,17 @@ long double x87_status_and_clear(long double x) {
   benchmark::DoNotOptimize(status);
   return x;
 }
+// An inexact x87 multiplication after fnclex, against the same with inexact
+// already raised: raising a flag that is clear takes a microcode assist.
+const long double third = 1.0L / 3;
+long double clear_then_inexact(long double x) {
+  asm volatile("fnclex");
+  return x * third;
+}
+long double clear_then_exact(long double x) {
+  asm volatile("fnclex");
+  return x * 2;
+}
 long double sse_status(long double x) {
   unsigned csr;
   asm volatile("stmxcsr %0\n\tldmxcsr %0" : "=m"(csr));
@@ -109,6 +120,8 @@ std::vector<bench_case<unary>> blocks() {
       {"block:fnstenv+fldenv", "x87 environment out and back", uniform(1, 2), {}, nullptr, x87_environment, "asm"},
       {"block:fnstsw+fnclex", "x87 status word, clear", uniform(1, 2), {}, nullptr, x87_status_and_clear, "asm"},
       {"block:stmxcsr+ldmxcsr", "SSE status out and back", uniform(1, 2), {}, nullptr, sse_status, "asm"},
+      {"block:fnclex, x*(1/3)", "raises inexact again", uniform(1, 2), {}, nullptr, clear_then_inexact, "asm"},
+      {"block:fnclex, x*2", "exact, raises nothing", uniform(1, 2), {}, nullptr, clear_then_exact, "asm"},
       {"block:rational 17/17", "coefficients long double (fldt)", uniform(0, 1), {}, nullptr, rational_ld, "none"},
       {"block:rational 17/17", "coefficients double (fldl)", uniform(0, 1), {}, nullptr, rational_d, "none"},
   };
