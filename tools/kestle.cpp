@@ -175,7 +175,7 @@ int classify(const char* text) {
   const int flags = std::fetestexcept(FE_ALL_EXCEPT);
 
   std::printf("classify(%s) = %s (%d)\n", text, class_name(c), c);
-  std::printf("  value    %.21Lg\n", x);
+  std::printf("  value    %.20Le\n", x);
   std::printf("  encoding %s\n", encoding(x).c_str());
   std::printf("  isnan %d  isinf %d  isfinite %d  isnormal %d  signbit %d\n", nan, inf, finite, normal, sign);
   if (err == 0) std::printf("  errno    unchanged\n");
@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
   if (integer_result) {
     std::printf("%lld\n", ir);
   } else {
-    std::printf("%.21Lg\n", r);
+    std::printf("%.20Le\n", r);  // 21 significant digits
     std::printf("  hex      %La\n", r);
     std::printf("  encoding %s\n", encoding(r).c_str());
   }

@@ -33,6 +33,7 @@
 #include <type_traits>
 
 #include "math/policies.hpp"
+#include "math/load_time.hpp"
 #include "math/runtime_table.hpp"
 #include "math/tools.hpp"
 
@@ -223,6 +224,23 @@ inline typename tools::promote_args<T>::type erf(T z, const Policy& pol) {
   return policies::check_final_result(
       detail::erf_imp(static_cast<result_type>(z), false, pol, tools::precision_tag64()));
 }
+
+namespace detail {
+// Fills all eleven erf tables while the library loads: one evaluation in each
+// branch of the core (the tiny form, then each interval); the results are
+// discarded.
+template <class T, class Policy, class Tag>
+struct erf_initializer : initializer_base<erf_initializer<T, Policy, Tag>> {
+  static void do_init() noexcept {
+    erf(static_cast<T>(1e-12), Policy());  // the double nearest 1e-12, widened
+    erf(static_cast<T>(0.25), Policy());
+    erf(static_cast<T>(1.25), Policy());
+    erf(static_cast<T>(2.25), Policy());
+    erf(static_cast<T>(4.25), Policy());
+    erf(static_cast<T>(5.25), Policy());
+  }
+};
+}  // namespace detail
 
 }  // namespace math
 }  // namespace orv_kestle

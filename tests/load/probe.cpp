@@ -2,6 +2,7 @@
 // an unknown name.
 #include <cstring>
 
+#include "math/erf.hpp"
 #include "math/expm1_log1p.hpp"
 #include "math/gamma.hpp"
 #include "math/lanczos.hpp"
@@ -23,6 +24,17 @@ struct entry {
 const entry tables[] = {
     {"lanczos_sum.num", filled<m::lanczos::detail::lanczos17m64_sum_num>},
     {"lanczos_sum_expG_scaled.num", filled<m::lanczos::detail::lanczos17m64_sum_expG_scaled_num>},
+    {"erf.c", filled<m::detail::erf_c>},
+    {"erf.P0", filled<m::detail::erf_p0>},
+    {"erf.Q0", filled<m::detail::erf_q0>},
+    {"erf.P1", filled<m::detail::erf_p1>},
+    {"erf.Q1", filled<m::detail::erf_q1>},
+    {"erf.P2", filled<m::detail::erf_p2>},
+    {"erf.Q2", filled<m::detail::erf_q2>},
+    {"erf.P3", filled<m::detail::erf_p3>},
+    {"erf.Q3", filled<m::detail::erf_q3>},
+    {"erf.P4", filled<m::detail::erf_p4>},
+    {"erf.Q4", filled<m::detail::erf_q4>},
     {"lgamma_small.A.P", filled<m::detail::lgamma_small_a_p>},
     {"lgamma_small.A.Q", filled<m::detail::lgamma_small_a_q>},
     {"lgamma_small.B.P", filled<m::detail::lgamma_small_b_p>},

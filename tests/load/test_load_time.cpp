@@ -33,6 +33,8 @@ using unary = long double (*)(long double);
 // Tables the loader fills, and tables filled on first use only.
 const char* const filled_at_load[] = {
     "lanczos_sum.num",  "lanczos_sum_expG_scaled.num",
+    "erf.c",  "erf.P0", "erf.Q0", "erf.P1", "erf.Q1", "erf.P2", "erf.Q2", "erf.P3", "erf.Q3",
+    "erf.P4", "erf.Q4",
     "lgamma_small.A.P", "lgamma_small.A.Q", "lgamma_small.B.P", "lgamma_small.B.Q",
     "lgamma_small.C.P", "lgamma_small.C.Q", "min_shift.val",
 };
