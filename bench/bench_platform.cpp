@@ -105,7 +105,9 @@ std::vector<bench_case<unary>> blocks() {
       {"block:log1pl", "[-0.5,0.5]", uniform(-0.5L, 0.5L), {}, nullptr, log1pl, "log1pl"},
       {"block:sqrtl", "1..1e6", log_uniform(1, 1e6L), {}, nullptr, sqrtl, "sqrtl"},
       {"block:powl", "(z+g-0.5)^(z-0.5), z in (0,20)", uniform(0.01L, 20), {}, nullptr, pow_lanczos, "powl"},
-      {"block:sinl", "[0,pi/2]", uniform(0, 1.5707963L), {}, nullptr, sinl, "sinl"},
+      // Beyond pi/4 the C library reduces the argument by pi/2 first.
+      {"block:sinl", "[0,pi/4]", uniform(0, 0.785398L), {}, nullptr, sinl, "sinl"},
+      {"block:sinl", "(pi/4,pi/2]", uniform(0.785399L, 1.5707963L), {}, nullptr, sinl, "sinl"},
       {"block:floorl", "|x|<1e6", uniform(-1e6L, 1e6L), {}, nullptr, floorl, "floorl"},
       {"block:ceill", "|x|<1e6", uniform(-1e6L, 1e6L), {}, nullptr, ceill, "ceill"},
       {"block:frexpl", "|x| 1e-300..1e300", either_sign(log_uniform(1e-300L, 1e300L)), {}, nullptr, frexp_fraction,
