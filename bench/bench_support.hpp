@@ -21,7 +21,12 @@
 // Benchmark names are FUNCTION/REGIME/IMPL/MODE with IMPL "ours" or
 // "libm:PEER" and MODE "lat" or "thr"; the scaling figure's names are
 // scaling/FUNCTION/REGIME/IMPL and carry Google Benchmark's threads:N suffix.
-// The report script (bench/performance_report.py) reads these names.
+// FUNCTION "harness" is the loop's own cost (bench_support.cpp), "block:NAME"
+// a C library operation measured alone (bench_platform.cpp). The report
+// script (bench/performance_report.py) reads these names.
+//
+// kestle_bench --profile=FUNCTION/REGIME/IMPL [--calls=N] makes N untimed
+// calls of one case for a profiler (scripts/bench-profile).
 #pragma once
 
 #include <benchmark/benchmark.h>
