@@ -175,7 +175,9 @@ def main():
         w("threads (calls per second at 8 / (8 x calls per second at 1); 1.00 is perfect). A function\n")
         w("that writes shared state (the platform's `lgammal` stores `signgam`, a process-wide\n")
         w("variable) stops scaling; one without shared writes scales with the cores, until the other\n")
-        w("load of the machine takes them.\n\n")
+        w("load of the machine takes them: when the load average above leaves fewer than 8 cores\n")
+        w("free, every row loses at 8 threads, so compare the implementations of one function with\n")
+        w("each other rather than with 1.00.\n\n")
         w("| function | regime | implementation | 1 | 2 | 4 | 8 | efficiency at 8 |\n")
         w("|---|---|---|---:|---:|---:|---:|---:|\n")
         for (func, regime), impls in scaling.items():
