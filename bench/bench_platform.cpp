@@ -122,10 +122,10 @@ std::vector<bench_case<unary>> blocks() {
       {"block:fnstenv+fldenv", "x87 environment out and back", uniform(1, 2), {}, nullptr, x87_environment, "asm"},
       {"block:fnstsw+fnclex", "x87 status word, clear", uniform(1, 2), {}, nullptr, x87_status_and_clear, "asm"},
       {"block:stmxcsr+ldmxcsr", "SSE status out and back", uniform(1, 2), {}, nullptr, sse_status, "asm"},
-      {"block:fnclex, x*(1/3)", "raises inexact again", uniform(1, 2), {}, nullptr, clear_then_inexact, "asm"},
+      {"block:fnclex, x*third", "raises inexact again", uniform(1, 2), {}, nullptr, clear_then_inexact, "asm"},
       {"block:fnclex, x*2", "exact, raises nothing", uniform(1, 2), {}, nullptr, clear_then_exact, "asm"},
-      {"block:rational 17/17", "coefficients long double (fldt)", uniform(0, 1), {}, nullptr, rational_ld, "none"},
-      {"block:rational 17/17", "coefficients double (fldl)", uniform(0, 1), {}, nullptr, rational_d, "none"},
+      {"block:rational 17 by 17 terms", "coefficients long double (fldt)", uniform(0, 1), {}, nullptr, rational_ld, "none"},
+      {"block:rational 17 by 17 terms", "coefficients double (fldl)", uniform(0, 1), {}, nullptr, rational_d, "none"},
   };
 }
 

@@ -79,7 +79,7 @@ using to_llong = long long (*)(long double);
 // One regime of one function. `y` is used by the binary functions only.
 template <class F>
 struct bench_case {
-  const char* function;  // the C name of our function without the prefix, e.g. "erfl"
+  const char* function;  // the C name of our function without the prefix, e.g. "erfl"; no '/'
   const char* regime;    // a short description of the arguments
   sampler x;
   sampler y;
