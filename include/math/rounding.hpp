@@ -22,6 +22,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "math/exact_ops.hpp"
 #include "math/fp_bits.hpp"
 #include "math/policies.hpp"
 #include "math/tools.hpp"
@@ -35,10 +36,10 @@ namespace detail {
 template <class T>
 inline T round_beyond_half(T x) noexcept {
   if (x > 0) {
-    const T c = ::ceill(x);
+    const T c = fp::ceil(x);
     return c - x > 0.5L ? c - 1 : c;
   }
-  const T f = ::floorl(x);
+  const T f = fp::floor(x);
   return x - f > 0.5L ? f + 1 : f;
 }
 
@@ -52,8 +53,8 @@ inline T round_imp(T x, const Policy& pol) noexcept {
 template <class T, class Policy>
 inline T trunc_imp(T x, const Policy& pol) noexcept {
   if (!(std::fabs(x) <= fp::max_value)) return policies::report_rounding_error<T>(x, pol);
-  if (x >= 0) return ::floorl(x);
-  return ::ceill(x);
+  if (x >= 0) return fp::floor(x);
+  return fp::ceil(x);
 }
 
 // round to the 64-bit integer type R (long or long long: the same function).
@@ -69,7 +70,7 @@ inline R round_to_int64_imp(T x, const Policy& pol) noexcept {
   const T r = round_beyond_half(x);
   if (r > upper) return policies::report_rounding_error<R>(x, pol);
   if (r < lower) return policies::report_rounding_error<R>(x, pol);
-  return static_cast<R>(r);
+  return static_cast<R>(fp::integral_to_int64(r));
 }
 
 }  // namespace detail
