@@ -10,9 +10,10 @@
 // calls, and a C cast to an integer changes the x87 control word twice.
 //
 // Encodings the x87 arithmetic rejects (a nonzero exponent with the integer
-// bit clear) and NaNs give x + x, as frndint does: the default NaN for the
-// former, the quieted NaN for the latter. frexp and ldexp hand everything but
-// normal arguments with normal results to the C library itself.
+// bit clear) and NaNs give x + x in floor and ceil, as the C library does: the
+// default NaN for the former, the quieted NaN for the latter. frexp and ldexp
+// hand everything but normal arguments with normal results to the C library
+// itself.
 #pragma once
 
 #include <cmath>
@@ -34,26 +35,27 @@ inline bool normal_encoding(const x87_bits& b) noexcept {
 }
 
 // Rounds x towards minus infinity (Down = true) or plus infinity.
+//
+// For |x| < 2^63, S = |x| + 2^63 lies in [2^63, 2^64], where the spacing is 1
+// or 2, and S - 2^63 is exact: an integer within 1 of |x| in any rounding
+// mode. One comparison corrects it to the truncation of |x|, and the sign and
+// the direction decide the last step. This stays in the x87 registers: a
+// value rebuilt from its encoding would be reloaded from two smaller stores,
+// which the processor cannot forward.
 template <bool Down>
 inline long double round_to_integer(long double x) noexcept {
-  const x87_bits b = to_bits(x);
-  const unsigned field = b.exponent();
-  if (field == 0x7FFF || (field != 0 && !b.integer_bit())) return x + x;  // NaN, inf, invalid
-  if (field == 0 && b.significand == 0) return x;                         // +-0
-  const bool negative = b.sign();
-  if (field < exponent_bias) {
-    // 0 < |x| < 1, denormals and pseudo-denormals included.
-    if (Down) return negative ? -1.0L : 0.0L;
-    return negative ? -0.0L : 1.0L;
+  constexpr long double two63 = 0x1p63L;
+  const long double a = __builtin_fabsl(x);
+  if (!(a < two63)) {
+    if (a >= two63) return x;  // every such value is an integer, infinities included
+    return x + x;              // NaN (quieted) or an encoding the x87 rejects (default NaN)
   }
-  const unsigned e = field - exponent_bias;  // |x| in [2^e, 2^(e+1))
-  if (e >= 63) return x;                     // every such value is an integer
-  const std::uint64_t fraction_bits = (std::uint64_t(1) << (63 - e)) - 1;
-  if ((b.significand & fraction_bits) == 0) return x;
-  // |t| is |x| truncated: an integer below 2^63, so t -+ 1 is exact.
-  const long double t = from_bits(b.sign_exponent, b.significand & ~fraction_bits);
-  if (Down) return negative ? t - 1 : t;
-  return negative ? t : t + 1;
+  long double t = (a + two63) - two63;
+  if (t > a) t -= 1;  // t = trunc(|x|), +0 for |x| < 1
+  const bool negative = x < 0;
+  if (t == a) return x;  // already an integer, zeros of both signs included
+  if (Down) return negative ? -(t + 1) : t;
+  return negative ? -t : t + 1;
 }
 }  // namespace exact_detail
 

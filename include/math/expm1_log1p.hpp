@@ -46,7 +46,10 @@ T expm1_imp(T x, const tools::precision_tag64&, const Policy& pol) {
   if (a > 0.5L) {
     if (x > 0) {
       // e^x is finite up to ln(largest finite) = 11356.52...; only an
-      // infinite e^x is an overflow.
+      // infinite e^x is an overflow. From 11357 on it is infinite for
+      // certain, and the report is made without asking expl (whose overflow
+      // path is slow).
+      if (x >= 11357) return policies::report_overflow_error<T>(pol);
       const T e = ::expl(x);
       if (e > fp::max_value) return policies::report_overflow_error<T>(pol);
       return e - 1;

@@ -74,14 +74,23 @@ inline V evaluate_polynomial(const T (&a)[N], const V& z) {
 // always take the direct order. w^2 is one division 1/(z*z), not w*w.
 template <std::size_t N, class T, class U, class V>
 inline V evaluate_rational(const T (&num)[N], const U (&denom)[N], const V& z) {
+  // Numerator, then denominator: with four chains at once the x87 register
+  // stack overflows into memory; two at a time it does not. The operations of
+  // each chain, and so the result, are the same in either order.
+  V n, d;
   if (z <= 1) {
     const V x2 = z * z;
-    return detail::even_odd_chains<N, false>(num, z, x2) /
-           detail::even_odd_chains<N, false>(denom, z, x2);
+    n = detail::even_odd_chains<N, false>(num, z, x2);
+    __asm__("" : "+m"(n));
+    d = detail::even_odd_chains<N, false>(denom, z, x2);
+  } else {
+    const V w = 1 / z;
+    const V w2 = 1 / (z * z);
+    n = detail::even_odd_chains<N, true>(num, w, w2);
+    __asm__("" : "+m"(n));
+    d = detail::even_odd_chains<N, true>(denom, w, w2);
   }
-  const V w = 1 / z;
-  const V w2 = 1 / (z * z);
-  return detail::even_odd_chains<N, true>(num, w, w2) / detail::even_odd_chains<N, true>(denom, w, w2);
+  return n / d;
 }
 
 }  // namespace tools
