@@ -7,7 +7,9 @@
 // without the second ten bytes, y = x. Byte 20, or a mix of all bytes when the
 // input is shorter, is the control byte: bits 0-4 choose the exception flags
 // raised before each tgamma and lgamma call, bit 5 sets MXCSR's flush-to-zero
-// bit and bit 6 its denormals-are-zero bit for the calls.
+// bit and bit 6 its denormals-are-zero bit for the calls, and bit 7 sets the
+// x87 precision control to 53 bits (results round differently then, but every
+// invariant below still holds).
 //
 // Invariants, each a trap when broken:
 //   - errno is left as it was or set to EDOM or ERANGE; the classification
@@ -22,6 +24,7 @@
 //   - lround and llround agree in value and errno.
 // The sanitizers add: no invalid memory access, no undefined behaviour (out of
 // range float-to-integer conversions included).
+#include <fpu_control.h>
 #include <xmmintrin.h>
 
 #include <cerrno>
@@ -104,6 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (control & 0x20) csr |= flush_to_zero;
   if (control & 0x40) csr |= denormals_are_zero;
   _mm_setcsr(csr);
+  fpu_control_t saved_cw;
+  _FPU_GETCW(saved_cw);
+  if (control & 0x80) {
+    const fpu_control_t cw = static_cast<fpu_control_t>((saved_cw & ~_FPU_EXTENDED) | _FPU_DOUBLE);
+    _FPU_SETCW(cw);
+  }
 
   for (const function_entry& f : all_functions) {
     const outcome first = call(f, x, y, flags);
@@ -131,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const outcome ll = call(named("llroundl"), x, y, flags);
   require(l.bits == ll.bits && l.err == ll.err);
 
+  _FPU_SETCW(saved_cw);
   _mm_setcsr(saved_csr);
   std::feclearexcept(FE_ALL_EXCEPT);
   return 0;

@@ -110,12 +110,16 @@ std::vector<seed> special_seeds() {
   std::vector<seed> out;
   for (const auto& s : singles) out.push_back({std::string("special-") + s.name, encode(s.x)});
   for (const auto& p : pairs) out.push_back({std::string("pair-") + p.name, pair(p.x, p.y)});
-  // Control byte: bits 0-4 raise flags, bit 5 flush-to-zero, bit 6 denormals-are-zero.
+  // Control byte: bits 0-4 raise flags, bit 5 flush-to-zero, bit 6 denormals-are-zero,
+  // bit 7 53-bit x87 precision.
   out.push_back({"control-zero-one-ftz", with_control(pair(0.0L, 1.0L), 0x20)});
   out.push_back({"control-zero-minus-one-daz", with_control(pair(0.0L, -1.0L), 0x40)});
   out.push_back({"control-min-normal-zero-ftz-daz", with_control(pair(min_normal, 0.0L), 0x60)});
   out.push_back({"control-1756-all-flags", with_control(pair(1756.0L, 1756.0L), 0x1F)});
   out.push_back({"control-minus-2000.5-inexact-ftz", with_control(pair(-2000.5L, 1.0L), 0x30)});
+  // Bit 7: x87 precision control at 53 bits.
+  out.push_back({"control-minus-four-double-precision", with_control(pair(-4.0L, 1.0L), 0x80)});
+  out.push_back({"control-five-and-a-half-double-precision", with_control(pair(5.5L, 0.25L), 0x81)});
   return out;
 }
 
