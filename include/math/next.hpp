@@ -89,9 +89,33 @@ inline T step_of_exponent(int k) noexcept {
   return fp::ldexp(1.0L, k);
 }
 
+// One step on the encoding, for a normal x whose neighbour in that direction
+// is normal too (biased exponent 2 to 0x7FFD): there x +- 2^(e - 64), the
+// steps' exact sum, is the adjacent encoding, with the carry into the
+// exponent or the borrow from it that the sum makes. Away from zero the
+// significand grows, towards zero it shrinks; 0 on return means "not such an
+// x", and the steps decide.
+inline bool step_encoding(long double x, bool up, long double* out) noexcept {
+  fp::x87_bits b = fp::to_bits(x);
+  const unsigned field = b.exponent();
+  if (field < 2 || field > 0x7FFD || !b.integer_bit()) return false;
+  if (up != b.sign()) {  // away from zero
+    if (++b.significand == 0) {
+      b.significand = std::uint64_t(1) << 63;
+      ++b.sign_exponent;
+    }
+  } else if (b.significand-- == std::uint64_t(1) << 63) {  // towards zero
+    b.significand = ~std::uint64_t(0);
+    --b.sign_exponent;
+  }
+  *out = fp::from_bits(b);
+  return true;
+}
+
 // The next representable value above x.
 template <class T, class Policy>
 T float_next_imp(const T& x, const Policy& pol) {
+  if (T r; step_encoding(x, true, &r)) return r;
   if (!std::isfinite(x)) {
     if (x < 0) return -fp::max_value;
     return policies::report_domain_error<T>(pol);  // NaN or +inf
@@ -114,6 +138,7 @@ T float_next_imp(const T& x, const Policy& pol) {
 // The next representable value below x: the mirror image of float_next_imp.
 template <class T, class Policy>
 T float_prior_imp(const T& x, const Policy& pol) {
+  if (T r; step_encoding(x, false, &r)) return r;
   if (!std::isfinite(x)) {
     if (x > 0) return fp::max_value;
     return policies::report_domain_error<T>(pol);  // NaN or -inf
