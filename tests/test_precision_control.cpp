@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cfenv>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "support/fp_test.hpp"
 #include "support/function_table.hpp"
@@ -46,30 +48,38 @@ class precision_control {
 constexpr int sentinel = 4242;
 
 TEST(PrecisionControl, EveryFunctionKeepsItsReportRulesAndFlagGuard) {
-  const std::uint64_t significands[] = {0x8000000000000000ull, 0xC000000000000000ull, 0x0000000000000001ull,
-                                        0x4000000000000000ull, 0xA2F9836E4E441529ull};
+  std::vector<long double> xs;
+  for (unsigned se = 0; se <= 0xFFFF; ++se) {
+    for (std::uint64_t significand : {0x8000000000000000ull, 0xC000000000000000ull, 0x0000000000000001ull,
+                                      0x4000000000000000ull, 0xA2F9836E4E441529ull}) {
+      xs.push_back(long_double_of(static_cast<std::uint16_t>(se), significand));
+    }
+  }
+  // Just beyond each negative integer from -1 to -20, by one unit of the
+  // 64-bit significand: adding 1 to such a value rounds to an integer under
+  // the reduced precision.
+  for (int k = 1; k <= 20; ++k) {
+    const long double n = -k;
+    xs.push_back(long_double_of(kestle_test::sign_exponent_of(n), kestle_test::significand_of(n) + 1));
+  }
   for (const precision& p : reduced) {
     std::size_t bad = 0;
     std::string first;
     {
       const precision_control pc(p.bits);
-      for (unsigned se = 0; se <= 0xFFFF; ++se) {
-        for (std::uint64_t significand : significands) {
-          const long double x = long_double_of(static_cast<std::uint16_t>(se), significand);
-          for (const auto& f : all_functions) {
-            if (f.guards_flags) {
-              std::feclearexcept(FE_ALL_EXCEPT);
-              std::feraiseexcept(FE_INEXACT);
-            }
-            errno = sentinel;
-            const result_bits r = f.call(x, 1.5L);
-            const int err = errno;
-            const bool ok = kestle_test::allowed_errno(err, sentinel) && (f.writes_errno || err == sentinel) &&
-                            (err != EDOM || f.kind != kestle_test::result_kind::real ||
-                             kestle_test::is_report_nan(r)) &&
-                            (!f.guards_flags || std::fetestexcept(FE_ALL_EXCEPT) == FE_INEXACT);
-            if (!ok && bad++ == 0) first = std::string(f.name) + "(" + kestle_test::describe(x) + ")";
+      for (const long double x : xs) {
+        for (const auto& f : all_functions) {
+          if (f.guards_flags) {
+            std::feclearexcept(FE_ALL_EXCEPT);
+            std::feraiseexcept(FE_INEXACT);
           }
+          errno = sentinel;
+          const result_bits r = f.call(x, 1.5L);
+          const int err = errno;
+          const bool ok = kestle_test::allowed_errno(err, sentinel) && (f.writes_errno || err == sentinel) &&
+                          (err != EDOM || f.kind != kestle_test::result_kind::real || kestle_test::is_report_nan(r)) &&
+                          (!f.guards_flags || std::fetestexcept(FE_ALL_EXCEPT) == FE_INEXACT);
+          if (!ok && bad++ == 0) first = std::string(f.name) + "(" + kestle_test::describe(x) + ")";
         }
       }
     }
