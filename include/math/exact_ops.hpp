@@ -36,26 +36,34 @@ inline bool normal_encoding(const x87_bits& b) noexcept {
 
 // Rounds x towards minus infinity (Down = true) or plus infinity.
 //
-// For |x| < 2^63, S = |x| + 2^63 lies in [2^63, 2^64], where the spacing is 1
-// or 2, and S - 2^63 is exact: an integer within 1 of |x| in any rounding
-// mode. One comparison corrects it to the truncation of |x|, and the sign and
-// the direction decide the last step. This stays in the x87 registers: a
-// value rebuilt from its encoding would be reloaded from two smaller stores,
-// which the processor cannot forward.
+// Done on the encoding, so that the result does not depend on the x87
+// precision control (arithmetic such as (|x| + 2^63) - 2^63 would round to
+// the caller's 53 or 24 bits): the integer part is read from the
+// significand, stepped by one in the integers where the direction says so,
+// and loaded with fild, which is exact in any precision; the sign is put back
+// by negation, also exact. Building the result from its encoding would
+// instead reload it from two smaller stores, which the processor cannot
+// forward.
 template <bool Down>
 inline long double round_to_integer(long double x) noexcept {
-  constexpr long double two63 = 0x1p63L;
-  const long double a = __builtin_fabsl(x);
-  if (!(a < two63)) {
-    if (a >= two63) return x;  // every such value is an integer, infinities included
-    return x + x;              // NaN (quieted) or an encoding the x87 rejects (default NaN)
+  const x87_bits b = to_bits(x);
+  const unsigned field = b.exponent();
+  if (field == 0x7FFF || (field != 0 && !b.integer_bit())) return x + x;  // NaN, inf, rejected
+  if (field == 0 && b.significand == 0) return x;                         // +-0
+  const bool negative = b.sign();
+  if (field < exponent_bias) {
+    // 0 < |x| < 1, denormals and pseudo-denormals included.
+    if (Down) return negative ? -1.0L : 0.0L;
+    return negative ? -0.0L : 1.0L;
   }
-  long double t = (a + two63) - two63;
-  if (t > a) t -= 1;  // t = trunc(|x|), +0 for |x| < 1
-  const bool negative = x < 0;
-  if (t == a) return x;  // already an integer, zeros of both signs included
-  if (Down) return negative ? -(t + 1) : t;
-  return negative ? -t : t + 1;
+  const unsigned e = field - exponent_bias;  // |x| in [2^e, 2^(e+1))
+  if (e >= 63) return x;                     // every such value is an integer
+  const std::uint64_t fraction_bits = (std::uint64_t(1) << (63 - e)) - 1;
+  if ((b.significand & fraction_bits) == 0) return x;
+  std::uint64_t m = b.significand >> (63 - e);  // trunc(|x|) < 2^63
+  if (negative == Down) ++m;                    // away from zero; at most 2^63
+  const long double r = static_cast<long double>(m);
+  return negative ? -r : r;
 }
 }  // namespace exact_detail
 

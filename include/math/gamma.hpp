@@ -112,6 +112,10 @@ T gamma_imp(T z, const Policy& pol, const Lanczos& l) {
       result /= z;
       z += 1;
     }
+    // Only reached when the caller has narrowed the x87 precision control,
+    // so that the additions rounded onto the pole at 0: report it as a pole
+    // rather than read the factorial table below its start.
+    if (z == 0) return policies::report_pole_error<T>(pol);
   }
 
   if (fp::floor(z) == z && z < 170.0f) {
