@@ -37,6 +37,14 @@ static const struct check checks[] = {
     {"log1pl(0x1p+300)", orv_kestle_log1pl, 0x1p+300L, VALUE, 2.07944154167983592825169636437452970e+2L, 2, 0},
     {"log1pl(-1)", orv_kestle_log1pl, -1.0L, VALUE, -INFINITY, 0, ERANGE},
     {"log1pl(-2)", orv_kestle_log1pl, -2.0L, IS_NAN, 0.0L, 0, EDOM},
+    {"erfcl(3)", orv_kestle_erfcl, 3.0L, VALUE, 2.20904969985854413727761295823203798e-5L, 24, 0},
+    {"erfl(0.5)", orv_kestle_erfl, 0.5L, VALUE, 5.20499877813046537682746653891964529e-1L, 4, 0},
+    {"tgammal(4.5)", orv_kestle_tgammal, 4.5L, VALUE, 1.16317283965674489291442241094262690e+1L, 24, 0},
+    {"tgammal(0)", orv_kestle_tgammal, 0.0L, IS_NAN, 0.0L, 0, EDOM},
+    {"lgammal(3)", orv_kestle_lgammal, 3.0L, VALUE, 6.93147180559945309417232121458176568e-1L, 1, 0},
+    {"cbrtl(27)", orv_kestle_cbrtl, 27.0L, VALUE, 3.0L, 0, 0},
+    {"atanhl(1)", orv_kestle_atanhl, 1.0L, VALUE, INFINITY, 0, ERANGE},
+    {"roundl(-2.5)", orv_kestle_roundl, -2.5L, VALUE, -3.0L, 0, 0},
 };
 
 static int same_bits(long double a, long double b) {

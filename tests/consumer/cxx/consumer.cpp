@@ -50,6 +50,16 @@ void expect_nan(const char* call, long double got, int err, int want_errno) {
 }  // namespace
 
 int main() {
+  expect("erfcl(3)", orv_kestle_erfcl, 3.0L, 2.20904969985854413727761295823203798e-5L, 24, 0);
+  expect("hypotl(3, 4)", [](long double x) noexcept { return orv_kestle_hypotl(x, 4.0L); }, 3.0L, 5.0L, 0, 0);
+  if (orv_kestle::math::tr1::fpclassify(0x1p-16445L) != FP_SUBNORMAL ||
+      !orv_kestle::math::tr1::isinf(-std::numeric_limits<long double>::infinity()) ||
+      orv_kestle::math::tr1::isnormal(0.0L)) {
+    std::printf("FAIL tr1 classification\n");
+    ++wrong;
+  } else {
+    std::printf("ok   tr1 classification\n");
+  }
   expect("expm1l(-40)", orv_kestle_expm1l, -40.0L, -9.99999999999999995751645744708411005e-1L, 2, 0);
   expect("expm1l(0x1p-20)", orv_kestle_expm1l, 0x1p-20L, 9.53674771153745446788249556874283652e-7L, 2, 0);
   // e^x is finite up to ln(largest finite) = 11356.52...; beyond it +inf.
