@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "math/fp_bits.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,12 +31,7 @@ bytes encode(long double x) {
 }
 
 long double encoding(std::uint16_t sign_exponent, std::uint64_t significand) {
-  unsigned char raw[sizeof(long double)] = {};
-  std::memcpy(raw, &significand, 8);
-  std::memcpy(raw + 8, &sign_exponent, 2);
-  long double x;
-  std::memcpy(&x, raw, sizeof x);
-  return x;
+  return orv_kestle::math::fp::from_bits(sign_exponent, significand);
 }
 
 bytes pair(long double x, long double y) {

@@ -1,5 +1,7 @@
 #include "support/fp_test.hpp"
 
+#include "math/fp_bits.hpp"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,27 +12,12 @@
 namespace kestle_test {
 
 long double from_encoding(std::uint16_t se, std::uint64_t sig) {
-  unsigned char raw[sizeof(long double)] = {};
-  std::memcpy(raw, &sig, 8);
-  std::memcpy(raw + 8, &se, 2);
-  long double x;
-  std::memcpy(&x, raw, sizeof x);
-  return x;
+  return orv_kestle::math::fp::from_bits(se, sig);
 }
 
-std::uint16_t sign_exponent_of(long double x) {
-  unsigned char raw[sizeof x];
-  std::memcpy(raw, &x, sizeof x);
-  std::uint16_t se;
-  std::memcpy(&se, raw + 8, 2);
-  return se;
-}
+std::uint16_t sign_exponent_of(long double x) { return orv_kestle::math::fp::to_bits(x).sign_exponent; }
 
-std::uint64_t significand_of(long double x) {
-  std::uint64_t sig;
-  std::memcpy(&sig, &x, 8);
-  return sig;
-}
+std::uint64_t significand_of(long double x) { return orv_kestle::math::fp::to_bits(x).significand; }
 
 std::string describe(long double x) {
   char buf[96];

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "math/fp_bits.hpp"
 #include "orv_kestle_math_c99l.h"
 
 namespace kestle_test {
@@ -23,11 +24,10 @@ struct result_bits {
 };
 
 inline result_bits bits_of(long double v) {
-  unsigned char raw[sizeof(long double)];
-  std::memcpy(raw, &v, sizeof v);
+  const orv_kestle::math::fp::x87_bits b = orv_kestle::math::fp::to_bits(v);
   result_bits r;
-  std::memcpy(&r.low, raw, 8);
-  std::memcpy(&r.high, raw + 8, 2);
+  r.low = b.significand;
+  r.high = b.sign_exponent;
   return r;
 }
 
@@ -38,12 +38,7 @@ inline result_bits bits_of_integer(long long v) {
 }
 
 inline long double long_double_of(std::uint16_t sign_exponent, std::uint64_t significand) {
-  unsigned char raw[sizeof(long double)] = {};
-  std::memcpy(raw, &significand, 8);
-  std::memcpy(raw + 8, &sign_exponent, 2);
-  long double x;
-  std::memcpy(&x, raw, sizeof x);
-  return x;
+  return orv_kestle::math::fp::from_bits(sign_exponent, significand);
 }
 
 // The NaN of the domain and pole reports.
