@@ -39,6 +39,8 @@ const entry functions[] = {
     // Keep sorted by name.
     {"expm1", orv_kestle_expm1l, nullptr, nullptr, nullptr},
     {"log1p", orv_kestle_log1pl, nullptr, nullptr, nullptr},
+    {"nextafter", nullptr, orv_kestle_nextafterl, nullptr, nullptr},
+    {"nexttoward", nullptr, orv_kestle_nexttowardl, nullptr, nullptr},
 };
 
 const entry* find(const char* name) {

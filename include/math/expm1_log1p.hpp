@@ -14,6 +14,7 @@
 
 #include <cmath>
 
+#include "math/load_time.hpp"
 #include "math/policies.hpp"
 #include "math/runtime_table.hpp"
 #include "math/tools.hpp"
@@ -61,6 +62,13 @@ T expm1_imp(T x, const tools::precision_tag64&, const Policy& pol) {
   // Reached for 2^-63 <= |x| <= 0.5, and by a NaN, which stays NaN.
   return x * Y + (tools::evaluate_polynomial(n, x) * x) / tools::evaluate_polynomial(d, x);
 }
+
+// The expm1 tables are filled on the first call that evaluates the rational
+// form, not at load: this initializer only marks itself constructed.
+template <class T, class Policy, class Tag>
+struct expm1_initializer : initializer_base<expm1_initializer<T, Policy, Tag>> {
+  static void do_init() noexcept {}
+};
 
 }  // namespace detail
 

@@ -1,0 +1,58 @@
+// Load-time initialisation of the run-time filled tables.
+//
+// Every source file of the library constructs, in its static initialisation,
+// the initializer objects of the families it reads, in a fixed order; each
+// initializer requests its family's tables (directly, or by evaluating the
+// family at chosen arguments), so that most tables are filled before the
+// loader hands the library to any caller.
+//
+// An initializer is a class template with a constructed flag and a static
+// member `initializer`. Whichever comes first does the work: the member's own
+// dynamic initialisation, or a source file's request. The flag is a plain byte
+// tested and set without a lock, because the loader runs the initialisations
+// in one thread. Nothing depends on the order of the source files: each table
+// is reached only through its own one-time initialisation.
+#pragma once
+
+namespace orv_kestle {
+namespace math {
+namespace detail {
+
+// The common part of an initializer. Work is the family's class with a static
+// do_init(); `initializer` is this family's load-time object.
+template <class Work>
+struct initializer_base {
+  struct init {
+    init() noexcept { initializer_base::construct(); }
+  };
+  static const init initializer;
+  static inline bool constructed = false;
+
+  // Constructing an initializer: nothing if already done; otherwise set the
+  // flag first, then do the work.
+  static void construct() noexcept {
+    if (constructed) return;
+    constructed = true;
+    Work::do_init();
+  }
+
+  // A source file's request: construct now, and make sure the static member
+  // exists (referring to it instantiates its definition).
+  static void force() noexcept {
+    static_cast<void>(&initializer);
+    construct();
+  }
+};
+
+template <class Work>
+const typename initializer_base<Work>::init initializer_base<Work>::initializer;
+
+// A source file's static initialisation: the given initializers, in order.
+template <class... Initializers>
+struct file_initialization {
+  file_initialization() noexcept { (Initializers::force(), ...); }
+};
+
+}  // namespace detail
+}  // namespace math
+}  // namespace orv_kestle

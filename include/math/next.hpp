@@ -1,0 +1,145 @@
+// The representable value next to x in the direction of y.
+//
+// Method
+//   A step is formed arithmetically, never by editing the encoding: for
+//   x = g * 2^e with g in [0.5, 1) (frexpl), one unit in the last place of the
+//   64-bit significand is 2^(e - 64), and x +- 2^(e - 64) is exact.
+//   - A power of two stepped towards zero lands in the binade below, whose
+//     spacing is half as wide: e is lowered by one (g = 0.5 going down,
+//     g = -0.5 going up).
+//   - Below the smallest denormal 2^-16445 the step is the smallest positive
+//     value of the current arithmetic (get_smallest_value): 2^-16445, or the
+//     smallest normal value while MXCSR flushes denormals. This covers 0, every
+//     denormal, and +-the smallest normal value stepped towards zero (whose
+//     step 2^-16446 is below the smallest denormal; the result is the largest
+//     denormal of its sign).
+//   - Normal values below 2^-16317 (get_min_shift_value) are stepped on a copy
+//     scaled by 2^128 and scaled back, so the step itself is never a denormal;
+//     both scalings are exact and the result is normal.
+//   The step below 2^-16445 is chosen by its exponent, before ldexpl is asked
+//   for it: the C library's ldexpl rounds 2^(e - 64) to 0 there and reports
+//   that underflow with ERANGE, while stepping into or within the denormal
+//   range is an ordinary result that sets nothing.
+//
+//   nextafter: a NaN on either side is a domain error (a NaN direction has no
+//   meaning); y > x steps up, y < x steps down, x = y returns x itself (so
+//   nextafter(+0, -0) = +0). Stepping up from the largest finite value (down
+//   from its negative) is an overflow; from +-inf towards the finite range it
+//   gives +-the largest finite value without a report.
+#pragma once
+
+#include <cmath>
+#include <xmmintrin.h>
+
+#include "math/fp_bits.hpp"
+#include "math/policies.hpp"
+#include "math/runtime_table.hpp"
+
+namespace orv_kestle {
+namespace math {
+namespace detail {
+
+// 2^-16317: the smallest normal value times 2^65 (biased exponent 66,
+// significand with only its integer bit set).
+struct min_shift_source {
+  static constexpr long double values[1] = {0x1p-16317L};
+};
+
+// 2^-16445: the smallest positive denormal (biased exponent 0, significand 1).
+struct smallest_value_source {
+  static constexpr long double values[1] = {0x1p-16445L};
+};
+
+// Below this value a normal argument is stepped on a copy scaled by 2^128.
+template <class T = long double>
+inline T get_min_shift_value() noexcept {
+  const auto& val = tools::runtime_table<min_shift_source>::get();
+  return val[0];
+}
+
+// The smallest positive value of the caller's current arithmetic. MXCSR is
+// read on every call: its flush-to-zero (bit 15) and denormals-are-zero (bit 6)
+// bits are per thread and may change between calls.
+template <class T = long double>
+inline T get_smallest_value() noexcept {
+  const auto& m = tools::runtime_table<smallest_value_source>::get();
+  constexpr unsigned flush_to_zero = 1u << 15;
+  constexpr unsigned denormals_are_zero = 1u << 6;
+  if (_mm_getcsr() & (flush_to_zero | denormals_are_zero)) return fp::min_normal;
+  return m[0];
+}
+
+// 2^k, one unit in the last place of a value with frexpl exponent k + 64;
+// below the smallest denormal the smallest positive value instead. For k at or
+// below -16446 ldexpl would round 2^k to 0 and set ERANGE; that case is
+// decided here and never reaches it.
+template <class T>
+inline T step_of_exponent(int k) noexcept {
+  constexpr int smallest_denormal_exponent = -16445;
+  if (k < smallest_denormal_exponent) return get_smallest_value<T>();
+  return ::ldexpl(1.0L, k);
+}
+
+// The next representable value above x.
+template <class T, class Policy>
+T float_next_imp(const T& x, const Policy& pol) {
+  if (!std::isfinite(x)) {
+    if (x < 0) return -fp::max_value;
+    return policies::report_domain_error<T>(pol);  // NaN or +inf
+  }
+  if (x >= fp::max_value) return policies::report_overflow_error<T>(pol);
+  if (x == 0) return get_smallest_value<T>();
+
+  const T a = std::fabs(x);
+  if (a >= fp::min_normal && x != -fp::min_normal && a < get_min_shift_value<T>()) {
+    // Exact both ways: 2^128 |x| < 2^-16189 and the stepped copy stays normal.
+    return ::ldexpl(float_next_imp(::ldexpl(x, 128), pol), -128);
+  }
+
+  int e;
+  const T g = ::frexpl(x, &e);
+  if (g == -0.5L) --e;  // -2^k + ulp lands in the narrower binade below 2^k
+  return x + step_of_exponent<T>(e - 64);
+}
+
+// The next representable value below x: the mirror image of float_next_imp.
+template <class T, class Policy>
+T float_prior_imp(const T& x, const Policy& pol) {
+  if (!std::isfinite(x)) {
+    if (x > 0) return fp::max_value;
+    return policies::report_domain_error<T>(pol);  // NaN or -inf
+  }
+  if (x <= -fp::max_value) return -policies::report_overflow_error<T>(pol);
+  if (x == 0) return -get_smallest_value<T>();
+
+  const T a = std::fabs(x);
+  if (a >= fp::min_normal && x != fp::min_normal && a < get_min_shift_value<T>()) {
+    return ::ldexpl(float_prior_imp(::ldexpl(x, 128), pol), -128);
+  }
+
+  int e;
+  const T g = ::frexpl(x, &e);
+  if (g == 0.5L) --e;  // 2^k - ulp lands in the narrower binade below 2^k
+  return x - step_of_exponent<T>(e - 64);
+}
+
+}  // namespace detail
+
+// nextafter(x, y); nexttoward is the same operation for long double. The cores
+// take the policy form without the promotion components; they report alike.
+template <class Policy>
+inline long double nextafter(long double x, long double y, const Policy& pol) {
+  if (std::isnan(x) || std::isnan(y)) return policies::report_domain_error<long double>(pol);
+  const policies::c99_policy_no_promotion core_pol;
+  if (y > x) return detail::float_next_imp(x, core_pol);
+  if (x == y) return x;
+  return detail::float_prior_imp(x, core_pol);
+}
+
+template <class Policy>
+inline long double nexttoward(long double x, long double y, const Policy& pol) {
+  return nextafter(x, y, pol);
+}
+
+}  // namespace math
+}  // namespace orv_kestle
