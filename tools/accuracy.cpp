@@ -203,6 +203,36 @@ const long double max_value = 1.18973149535723176502e+4932L;
 const long double min_normal = 0x1p-16382L;
 const long double min_denormal = 0x1p-16445L;
 
+std::string short_text(long double x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6Lg", x);
+  return buf;
+}
+
+// The sign of f at x, f exact (MPFR).
+int sign_at(kestle_test::mpfr_unary f, long double x) { return mpfr_sgn(kestle_test::exact_of(f, x).get()); }
+
+// Bisection over long doubles between a and b, where f has opposite signs:
+// one of the two neighbouring values that bracket the zero.
+long double bisect(kestle_test::mpfr_unary f, long double a, long double b) {
+  const int sign_a = sign_at(f, a);
+  for (;;) {
+    const long double m = a + (b - a) / 2;
+    if (m == a || m == b) return a;
+    (sign_at(f, m) == sign_a ? a : b) = m;
+  }
+}
+
+// The two zeros of ln |Γ| in (-n-1, -n), n >= 2. ln |Γ| is convex there (its
+// second derivative is the trigamma function, positive), infinite at both
+// ends, and its minimum, where the digamma function vanishes, lies below 0.
+std::vector<long double> lgamma_negative_roots(int n) {
+  const long double lo = std::nextafter(static_cast<long double>(-n - 1), 0.0L);
+  const long double hi = std::nextafter(static_cast<long double>(-n), -1e9L);
+  const long double bottom = bisect(mpfr_digamma, lo, hi);
+  return {bisect(mpfr_lgamma_abs, lo, bottom), bisect(mpfr_lgamma_abs, bottom, hi)};
+}
+
 std::vector<function> table() {
   using d = distribution;
   std::vector<function> t;
@@ -763,7 +793,7 @@ int main(int argc, char** argv) {
 
   if (!o.csv.empty()) {
     std::ofstream csv(o.csv);
-    csv << "function,regime_index,regime,axis,scale,t,ours,platform\n";
+    csv << "function,regime_index,regime,axis,scale,t,negative,ours,platform\n";
     for (std::size_t fi = 0; fi < functions.size(); ++fi) {
       for (std::size_t ri = 0; ri < functions[fi].regimes.size(); ++ri) {
         const regime& g = functions[fi].regimes[ri];
@@ -772,12 +802,9 @@ int main(int argc, char** argv) {
         for (const plot_point& p : merged[fi][ri].points) {
           char buf[160];
           // Log-scaled variables may lie far outside the range of a double:
-          // write their decimal logarithm instead.
-          if (g.how == distribution::log_uniform) {
-            std::snprintf(buf, sizeof buf, "%.10Lg,%.6g,%.6g", std::log10(std::fabs(p.t)), p.ours, p.platform);
-          } else {
-            std::snprintf(buf, sizeof buf, "%.10Lg,%.6g,%.6g", p.t, p.ours, p.platform);
-          }
+          // write the decimal logarithm of the magnitude and the sign apart.
+          const long double t = g.how == distribution::uniform ? p.t : std::log10(std::fabs(p.t));
+          std::snprintf(buf, sizeof buf, "%.10Lg,%d,%.6g,%.6g", t, std::signbit(p.t) ? 1 : 0, p.ours, p.platform);
           csv << functions[fi].name << "," << ri << "," << quoted << ",\"" << g.axis << "\"," << scale << "," << buf
               << "\n";
         }

@@ -6,8 +6,9 @@ drawn variable of the regime.
     /usr/bin/python3 tools/accuracy_plots.py ERRORS.csv OUTPUT_DIR
 
 ERRORS.csv is what `accuracy --csv` writes. For log-scaled regimes its column
-t holds log10 of the variable (the variable itself may lie outside the range
-of a double), and the axis is labelled in powers of ten.
+t holds log10 of the magnitude of the variable (the variable itself may lie
+outside the range of a double) and the column negative its sign; the axis is
+labelled in powers of ten.
 """
 import csv
 import math
@@ -29,8 +30,9 @@ def read(path):
             regimes = functions.setdefault(row["function"], OrderedDict())
             key = int(row["regime_index"])
             r = regimes.setdefault(key, {"name": row["regime"], "axis": row["axis"], "scale": row["scale"],
-                                         "t": [], "ours": [], "platform": []})
+                                         "t": [], "negative": [], "ours": [], "platform": []})
             r["t"].append(float(row["t"]))
+            r["negative"].append(row["negative"] == "1")
             r["ours"].append(float(row["ours"]))
             r["platform"].append(float(row["platform"]))
     return functions
@@ -44,12 +46,11 @@ def plain_value(v, _pos):
     return "%.3g" % (10 ** v)
 
 
-def signed_log(ts):
-    """Either sign on a log scale: u = sign(t)·(log10|t| − offset), the offset
-    just below the smallest |t|, so the two halves meet at u = 0."""
-    small = min((abs(t) for t in ts if t != 0), default=1.0)
-    offset = math.floor(math.log10(small)) - 0.5
-    u = [math.copysign(math.log10(abs(t)) - offset, t) if t != 0 else 0.0 for t in ts]
+def signed_log(logs, negative):
+    """Either sign on a log scale: u = ±(log10|t| − offset), the offset just
+    below the smallest log10|t|, so that the two halves meet at u = 0."""
+    offset = math.floor(min(logs)) - 0.5
+    u = [-(v - offset) if neg else v - offset for v, neg in zip(logs, negative)]
     return u, offset
 
 
@@ -67,7 +68,7 @@ def plot_function(name, regimes, out_dir):
     for ax, r in zip(axes.flat, regimes.values()):
         ts = r["t"]
         if r["scale"] == "symlog":
-            ts, offset = signed_log(ts)
+            ts, offset = signed_log(ts, r["negative"])
         t_ours, e_ours = finite_pairs(ts, r["ours"])
         t_plat, e_plat = finite_pairs(ts, r["platform"])
         ax.scatter(t_plat, e_plat, s=3, alpha=0.45, color="tab:orange", label="platform", linewidths=0)
