@@ -45,7 +45,11 @@ ORV_KESTLE_MATH_API long double orv_kestle_truncl(long double x) ORV_KESTLE_MATH
 #ifdef __cplusplus
 } /* extern "C" */
 
-/* Classification for C++ callers, exported for long double only. */
+/* Classification for C++ callers, exported for long double only. fpclassify
+   returns the platform's codes FP_NAN, FP_INFINITE, FP_ZERO, FP_SUBNORMAL and
+   FP_NORMAL, which <cmath> defines. */
+#include <cmath>
+
 namespace orv_kestle {
 namespace math {
 namespace tr1 {

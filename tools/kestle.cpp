@@ -3,13 +3,20 @@
 //   kestle erfc 3
 //   kestle nextafter 1 0x1p+1
 //   kestle tgamma -0x1.8p+0
+//   kestle classify 0x0000_8000000000000000
 //
 // Prints the result to 21 significant digits, its 80-bit encoding, what the
 // call did to errno and the floating-point exception flags it raised.
+// "classify" prints the class and the five predicates of the classification
+// templates instead. An argument may also be given as an encoding in the form
+// printed ("0xSEXP_SIGNIFICAND"), which reaches the encodings that no decimal
+// or hex float names: pseudo-denormals, unnormals, pseudo-infinities and
+// pseudo-NaNs.
 // Exit status: 0 on a computed result (whatever it reported), 2 on a usage
 // error.
 #include <cerrno>
 #include <cfenv>
+#include <cctype>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -37,10 +44,22 @@ struct entry {
 
 const entry functions[] = {
     // Keep sorted by name.
+    {"acosh", orv_kestle_acoshl, nullptr, nullptr, nullptr},
+    {"asinh", orv_kestle_asinhl, nullptr, nullptr, nullptr},
+    {"atanh", orv_kestle_atanhl, nullptr, nullptr, nullptr},
+    {"cbrt", orv_kestle_cbrtl, nullptr, nullptr, nullptr},
+    {"copysign", nullptr, orv_kestle_copysignl, nullptr, nullptr},
     {"expm1", orv_kestle_expm1l, nullptr, nullptr, nullptr},
+    {"fmax", nullptr, orv_kestle_fmaxl, nullptr, nullptr},
+    {"fmin", nullptr, orv_kestle_fminl, nullptr, nullptr},
+    {"hypot", nullptr, orv_kestle_hypotl, nullptr, nullptr},
+    {"llround", nullptr, nullptr, nullptr, orv_kestle_llroundl},
     {"log1p", orv_kestle_log1pl, nullptr, nullptr, nullptr},
+    {"lround", nullptr, nullptr, orv_kestle_lroundl, nullptr},
     {"nextafter", nullptr, orv_kestle_nextafterl, nullptr, nullptr},
     {"nexttoward", nullptr, orv_kestle_nexttowardl, nullptr, nullptr},
+    {"round", orv_kestle_roundl, nullptr, nullptr, nullptr},
+    {"trunc", orv_kestle_truncl, nullptr, nullptr, nullptr},
 };
 
 const entry* find(const char* name) {
@@ -52,7 +71,25 @@ const entry* find(const char* name) {
   return nullptr;
 }
 
+// "0xSEXP_SIGNIFICAND": 4 and 16 hex digits, the form encoding() prints.
+bool parse_encoding(const char* text, long double* out) {
+  if (std::strlen(text) != 23 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X') || text[6] != '_') {
+    return false;
+  }
+  for (int i = 2; i < 23; ++i) {
+    if (i != 6 && !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+  }
+  const std::uint16_t se = static_cast<std::uint16_t>(std::strtoul(std::string(text + 2, 4).c_str(), nullptr, 16));
+  const std::uint64_t significand = std::strtoull(text + 7, nullptr, 16);
+  unsigned char raw[sizeof(long double)] = {};
+  std::memcpy(raw, &significand, 8);
+  std::memcpy(raw + 8, &se, 2);
+  std::memcpy(out, raw, sizeof raw);
+  return true;
+}
+
 bool parse(const char* text, long double* out) {
+  if (parse_encoding(text, out)) return true;
   errno = 0;
   char* end = nullptr;
   const long double v = std::strtold(text, &end);
@@ -95,17 +132,65 @@ std::string flag_names(int flags) {
 
 int usage(const char* message) {
   std::fprintf(stderr, "kestle: %s\n", message);
-  std::fprintf(stderr, "usage: kestle FUNCTION X [Y]   (X, Y decimal or hex floats, inf, nan)\n");
+  std::fprintf(stderr,
+               "usage: kestle FUNCTION X [Y]   (X, Y decimal or hex floats, inf, nan, or an\n"
+               "                                encoding 0xSEXP_SIGNIFICAND)\n"
+               "       kestle classify X\n");
   std::fprintf(stderr, "functions:");
   for (const entry& e : functions) std::fprintf(stderr, " %s", e.name);
   std::fprintf(stderr, "\n");
   return 2;
 }
 
+const char* class_name(int c) {
+  switch (c) {
+    case FP_NAN: return "FP_NAN";
+    case FP_INFINITE: return "FP_INFINITE";
+    case FP_ZERO: return "FP_ZERO";
+    case FP_SUBNORMAL: return "FP_SUBNORMAL";
+    case FP_NORMAL: return "FP_NORMAL";
+    default: return "unknown";
+  }
+}
+
+// The class and the predicates of x, with errno and the flags the six calls
+// left behind.
+int classify(const char* text) {
+  long double x = 0;
+  if (!parse(text, &x)) {
+    std::fprintf(stderr, "kestle: not a number: '%s'\n", text);
+    return 2;
+  }
+  namespace tr1 = orv_kestle::math::tr1;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  errno = 0;
+  const int c = tr1::fpclassify(x);
+  const bool nan = tr1::isnan(x), inf = tr1::isinf(x), finite = tr1::isfinite(x);
+  const bool normal = tr1::isnormal(x), sign = tr1::signbit(x);
+  const int err = errno;
+  const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+
+  std::printf("classify(%s) = %s (%d)\n", text, class_name(c), c);
+  std::printf("  value    %.21Lg\n", x);
+  std::printf("  encoding %s\n", encoding(x).c_str());
+  std::printf("  isnan %d  isinf %d  isfinite %d  isnormal %d  signbit %d\n", nan, inf, finite, normal, sign);
+  if (err == 0) std::printf("  errno    unchanged\n");
+  else std::printf("  errno    %d (%s)\n", err, std::strerror(err));
+  std::printf("  flags    %s\n", flag_names(flags).c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return usage("no function named");
+  if (std::strcmp(argv[1], "classify") == 0) {
+    if (argc != 3) {
+      std::fprintf(stderr, "kestle: classify takes 1 argument\n");
+      return 2;
+    }
+    return classify(argv[2]);
+  }
   const entry* f = find(argv[1]);
   if (!f) {
     std::fprintf(stderr, "kestle: unknown function '%s'\n", argv[1]);

@@ -1,0 +1,98 @@
+// Real cube root.
+//
+// Method
+//   With the sign removed, z = g 2^e, g in [0.5, 1). A fixed polynomial gives
+//   cbrt(g) to about 1.2e-6; the power of two is divided by three exactly,
+//   e = 3q + r, by a scaling with 2^q and a tabulated factor 2^(r/3). Halley's
+//   iteration guess <- guess (guess^3 + 2z)/(2 guess^3 + z) then triples the
+//   number of correct bits per pass and stops once the relative change is at
+//   most 2^-23, one or two passes. For e > 16380 the cube of the guess would
+//   overflow, so the same step is written as
+//   guess - (guess^2 - z/guess)/(2 guess + z/guess^2), which forms no cube.
+//
+//   Denormal z are first scaled by 2^192, an exact product, and the root by
+//   2^-64: the cube of a guess for a denormal is itself denormal, and a ratio
+//   formed from a cube with few significant bits would stop the iteration
+//   near the first guess.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "math/fp_bits.hpp"
+#include "math/policies.hpp"
+#include "math/tools.hpp"
+
+namespace orv_kestle {
+namespace math {
+namespace detail {
+
+template <class T, class Policy>
+T cbrt_imp(T z, const Policy& pol) {
+  // cbrt(g) ~ P(g) on [0.5, 1), relative error about 1.2e-6.
+  static constexpr long double P[6] = {
+      3.75682690086118153960e-1L, 1.33049687055580245776e+0L, -1.48971016324450356016e+0L,
+      1.28755730982198346446e+0L, -6.39870375982646844015e-1L, 1.35844899592586360049e-1L,
+  };
+  // 2^((i - 2)/3), i = 0..4, each rounded to double precision.
+  static constexpr long double correction[5] = {
+      6.29960524947436595333e-1, 7.93700525984099791721e-1, 1.00000000000000000000e+0,
+      1.25992104989487319067e+0, 1.58740105196819958344e+0,
+  };
+  constexpr T tolerance = 0x1p-23L;
+
+  // +-inf and NaN fail the test.
+  if (!(std::fabs(z) <= fp::max_value)) return policies::report_domain_error<T>(pol);
+  T sign = 1;
+  if (z < 0) {
+    sign = -1;
+    z = -z;
+  }
+  if (z == 0) return 0;  // the sign of a zero is not carried
+  // Both scalings are exact: z 2^192 is normal and its root at least 2^-5417.
+  if (z < fp::min_normal) return sign * (cbrt_imp(z * 0x1p192L, pol) * 0x1p-64L);
+
+  int e;
+  const T g = ::frexpl(z, &e);
+  T guess = tools::evaluate_polynomial(P, g);
+
+  // e = 3q + r with q truncated toward zero, so r has the sign of e.
+  const int q = e / 3;
+  const int r = e - 3 * q;
+  if (q >= 1 && q <= 63) {
+    guess *= static_cast<T>(std::uint64_t(1) << q);
+  } else if (q >= -63 && q <= 0) {
+    guess /= static_cast<T>(std::uint64_t(1) << -q);
+  } else {
+    guess = ::ldexpl(guess, q);
+  }
+  guess *= correction[r + 2];
+
+  if (e <= 16380) {
+    T ratio;
+    do {
+      const T c = (guess * guess) * guess;
+      ratio = ((z + c) + z) / ((c + c) + z);
+      guess *= ratio;
+    } while (std::fabs(1 - ratio) > tolerance);
+  } else {
+    // z >= 2^16380: the cube of the guess may overflow.
+    T d;
+    do {
+      d = ((guess * guess) - z / guess) / ((guess + guess) + z / (guess * guess));
+      guess -= d;
+    } while (std::fabs(d) > guess * tolerance);
+  }
+  return sign * guess;
+}
+
+}  // namespace detail
+
+// cbrt has no final result check: every finite root is normal.
+template <class T, class Policy>
+inline typename tools::promote_args<T>::type cbrt(T x, const Policy&) {
+  return detail::cbrt_imp(x, policies::c99_policy_no_promotion());
+}
+
+}  // namespace math
+}  // namespace orv_kestle

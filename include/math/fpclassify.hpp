@@ -1,0 +1,132 @@
+// Classification, sign transfer, maximum and minimum of the x87 format.
+//
+// Method
+//   Classification compares a = |x| (x with its sign bit cleared) with the two
+//   limits of the format, largest finite and smallest normal: a NaN fails
+//   every ordered comparison and is unequal to itself. isinf alone reads the
+//   encoding (exponent all ones, integer bit set, fraction zero).
+//
+//   Encodings the x87 arithmetic rejects as operands (a nonzero exponent with
+//   the integer bit clear: unnormals, pseudo-infinities, pseudo-NaNs) compare
+//   unordered with everything, so the comparisons class them as NaNs and
+//   isinf, reading the integer bit, rejects them too. A pseudo-denormal
+//   (exponent field 0, integer bit set) is a valid operand whose value is its
+//   significand times 2^-16445, at least the smallest normal: it classes as
+//   normal.
+//
+//   signbit and copysign read the sign of x converted to double precision.
+//   The conversion keeps the sign of every valid operand, also where the value
+//   rounds to zero or overflows; an operand the x87 rejects converts to the
+//   default NaN, whose sign bit is set, so such an encoding reads as negative
+//   whatever its own sign bit.
+//
+//   fmax and fmin test for NaNs first, then make one ordered comparison, which
+//   returns the first argument when the two compare equal (+0 and -0 too).
+//
+// None of these writes errno; the conversion to double may raise the inexact,
+// underflow, overflow or invalid flags, which are left raised.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+#include "orv_kestle_math_c99l.h"  // the tr1 declarations, their visibility and extern templates
+#include "math/fp_bits.hpp"
+
+namespace orv_kestle {
+namespace math {
+namespace detail {
+
+// Sign bit (bit 63) of x converted to double precision.
+inline bool double_sign_bit(long double x) noexcept {
+  const double d = static_cast<double>(x);
+  std::uint64_t u;
+  std::memcpy(&u, &d, sizeof u);
+  return (u >> 63) != 0;
+}
+
+template <class T>
+constexpr void require_x87_format() {
+  static_assert(std::is_same<T, long double>::value && std::numeric_limits<T>::digits == 64,
+                "classification is defined for the x87 80-bit long double only");
+}
+
+}  // namespace detail
+
+namespace tr1 {
+
+template <class T>
+int fpclassify(T x) {
+  detail::require_x87_format<T>();
+  const T a = std::fabs(x);
+  if (a != a) return FP_NAN;
+  if (a > fp::max_value) return FP_INFINITE;
+  if (a >= fp::min_normal) return FP_NORMAL;
+  if (a != 0) return FP_SUBNORMAL;
+  return FP_ZERO;
+}
+
+template <class T>
+bool isnan(T x) {
+  detail::require_x87_format<T>();
+  return x != x;
+}
+
+template <class T>
+bool isinf(T x) {
+  detail::require_x87_format<T>();
+  const fp::x87_bits b = fp::to_bits(x);
+  return b.exponent() == 0x7FFFu && b.integer_bit() && b.fraction() == 0;
+}
+
+template <class T>
+bool isfinite(T x) {
+  detail::require_x87_format<T>();
+  return std::fabs(x) <= fp::max_value;
+}
+
+template <class T>
+bool isnormal(T x) {
+  detail::require_x87_format<T>();
+  const T a = std::fabs(x);
+  return a >= fp::min_normal && a <= fp::max_value;
+}
+
+template <class T>
+bool signbit(T x) {
+  detail::require_x87_format<T>();
+  return detail::double_sign_bit(x);
+}
+
+}  // namespace tr1
+
+// The magnitude of x with the sign of y: x itself when the signs read alike,
+// else x with only its sign bit inverted, so a NaN keeps its payload.
+inline long double copysign(long double x, long double y) noexcept {
+  if (detail::double_sign_bit(x) == detail::double_sign_bit(y)) return x;
+  fp::x87_bits b = fp::to_bits(x);
+  b.sign_exponent ^= 0x8000u;
+  return fp::from_bits(b);
+}
+
+// The larger argument; a NaN argument gives the other one, two NaNs the second.
+inline long double fmax(long double x, long double y) noexcept {
+  if (x != x) return y;
+  if (y != y) return x;
+  if (y > x) return y;
+  return x;
+}
+
+// The smaller argument; a NaN argument gives the other one, two NaNs the second.
+inline long double fmin(long double x, long double y) noexcept {
+  if (x != x) return y;
+  if (y != y) return x;
+  if (x <= y) return x;
+  return y;
+}
+
+}  // namespace math
+}  // namespace orv_kestle

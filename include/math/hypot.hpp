@@ -1,0 +1,43 @@
+// sqrt(x^2 + y^2) without forming x^2 or y^2.
+//
+// Method
+//   With L the larger magnitude and s the smaller, the result is
+//   L sqrt(1 + (s/L)^2): the quotient lies in [0, 1], so nothing overflows or
+//   underflows before the final product, which overflows only when the true
+//   result does. Where s <= L 2^-63 the correction (s/L)^2/2 < 2^-127 cannot
+//   move L, and L itself is the result; this covers s = 0.
+#pragma once
+
+#include <cmath>
+#include <limits>
+
+#include "math/fp_bits.hpp"
+#include "math/policies.hpp"
+#include "math/tools.hpp"
+
+namespace orv_kestle {
+namespace math {
+
+// No final result check: an overflowing product and a denormal result are
+// returned as they come.
+template <class T, class Policy>
+inline typename tools::promote_args<T>::type hypot(T x, T y, const Policy& pol) {
+  constexpr T inf = std::numeric_limits<T>::infinity();
+  // An infinite argument wins over a NaN in the other; x is tested first.
+  const T a = std::fabs(x);
+  if (a == inf) return policies::report_overflow_error<T>(pol);
+  const T b = std::fabs(y);
+  if (b == inf) return policies::report_overflow_error<T>(pol);
+  // Ties and NaNs take L = |x|; a NaN then fails the next test and gives NaN.
+  T large = a, small = b;
+  if (b > a) {
+    large = b;
+    small = a;
+  }
+  if (large * fp::epsilon >= small) return large;
+  const T ratio = small / large;
+  return large * ::sqrtl(1 + ratio * ratio);
+}
+
+}  // namespace math
+}  // namespace orv_kestle

@@ -1,0 +1,126 @@
+// asinh, acosh and atanh.
+//
+// Method
+//   Each function picks a closed form by the size of its argument. The
+//   textbook formulas cancel near 0 (asinh, atanh) and near 1 (acosh); there
+//   a series or a log1p form is used. Above 1/sqrt(eps) the square root of
+//   x^2 +- 1 is x to working precision, and x^2 would overflow long before x
+//   does, so a logarithmic form without the square root is used.
+//
+//   asinh, x >= 0 (negative x: -asinh(-x), so asinh is exactly odd):
+//     x > 1/sqrt(eps)     log(x) + ln 2 + 1/(4x^2)
+//     eps^1/4 <= x < 0.5  log1p(x + t), t = sqrt(1 + x^2) - 1 formed as
+//                         expm1(log1p(x^2)/2): both stay accurate for tiny x^2
+//     0.5 <= x            log(x + sqrt(x^2 + 1))
+//     sqrt(eps) <= x < eps^1/4   x - x^3/6 (the next term, 3x^5/40, is below
+//                         eps/10 relative)
+//     x < sqrt(eps)       x
+//   acosh, y = x - 1:
+//     y < sqrt(eps)       sqrt(2y) (1 - y/12 + 3y^2/160)
+//     x > 1/sqrt(eps)     log(x) + ln 2
+//     x < 1.5             log1p(y + sqrt(y^2 + 2y))
+//     otherwise           log(x + sqrt(x^2 - 1))
+//   atanh:
+//     |x| < sqrt(eps)     x
+//     |x| < eps^1/4       x + x^3/3
+//     |x| < 0.5           (log1p(x) - log1p(-x)) / 2
+//     otherwise           log((1 + x)/(1 - x)) / 2; finite for every |x| < 1,
+//                         the arguments 1 - 2^-64 and 1 - 2^-63 included, so
+//                         only x = +-1 exactly is an overflow.
+#pragma once
+
+#include <cmath>
+
+#include "math/expm1_log1p.hpp"
+#include "math/fp_bits.hpp"
+#include "math/policies.hpp"
+#include "math/tools.hpp"
+
+namespace orv_kestle {
+namespace math {
+namespace detail {
+
+// The long double nearest to ln 2.
+constexpr long double ln_two = 0.693147180559945309417232121458176568L;
+
+// sqrt(1 + a) - 1 without the cancellation of the direct form for small a.
+template <class T, class Policy>
+inline T sqrt1pm1_imp(T a, const Policy& pol) {
+  if (std::fabs(a) > 0.75L) return ::sqrtl(1 + a) - 1;
+  return policies::check_final_result(
+      expm1_imp(math::log1p(a, pol) * 0.5L, tools::precision_tag64(), pol));
+}
+
+// asinh with the final result check inside: a negative argument is computed
+// from its magnitude, whose result is checked before it is negated.
+template <class T, class Policy>
+T asinh_imp(T x, const Policy& pol) {
+  if (x >= fp::forth_root_epsilon) {
+    if (x > fp::one_div_root_epsilon) {
+      // sqrt(x^2 + 1) = x(1 + 1/(2x^2) + ...), so the log is log(2x) +
+      // 1/(4x^2). Where x(4x) overflows the correction is 0, its limit.
+      return (::logl(x) + ln_two) + 1 / (x * (4 * x));
+    }
+    if (x < 0.5L) {
+      // x^2 < 0.25, so the square-root step takes its expm1 form.
+      const T t = sqrt1pm1_imp(x * x, pol);
+      return math::log1p(x + t, pol);
+    }
+    return ::logl(x + ::sqrtl(x * x + 1));
+  }
+  if (x <= -fp::forth_root_epsilon) return -policies::check_final_result(asinh_imp(-x, pol));
+  // |x| < eps^1/4, zeros and NaN: the odd series, or x itself below sqrt(eps);
+  // both comparisons are false for a NaN, which is returned.
+  if (std::fabs(x) >= fp::root_epsilon) return x + ((x * x) * x) / (-6);
+  return x;
+}
+
+template <class T, class Policy>
+T acosh_imp(T x, const Policy& pol) {
+  if (x < 1) return policies::report_domain_error<T>(pol);  // -inf included
+  const T y = x - 1;
+  // Written so that a NaN takes the series, which gives NaN.
+  if (!(y >= fp::root_epsilon)) {
+    return ::sqrtl(y + y) * ((1 + y / (-12)) + (y * (3 * y)) / 160);
+  }
+  if (x > fp::one_div_root_epsilon) return ::logl(x) + ln_two;  // sqrt(x^2 - 1) = x to working precision
+  if (x < 1.5L) return math::log1p(y + ::sqrtl(y * y + (y + y)), pol);
+  return ::logl(x + ::sqrtl(x * x - 1));
+}
+
+template <class T, class Policy>
+T atanh_imp(T x, const Policy& pol) {
+  static const char* const function = "orv_kestle::math::atanh<%1%>(%1%)";
+  (void)function;  // the errno policy formats no messages
+  if (x < -1 || x > 1) return policies::report_domain_error<T>(pol);  // +-inf included
+  // Only the poles themselves overflow: at 1 - 2^-64 the quotient form below
+  // gives log(2^65)/2 = 22.53 to within an ulp of the true value.
+  if (x == -1) return -policies::report_overflow_error<T>(pol);
+  if (x == 1) return policies::report_overflow_error<T>(pol);
+  const T a = std::fabs(x);
+  if (!(a >= fp::root_epsilon)) return x;  // NaN included
+  if (a < fp::forth_root_epsilon) return x + ((x * x) * x) / 3;
+  if (a < 0.5L) return (math::log1p(x, pol) - math::log1p(-x, pol)) * 0.5L;
+  return ::logl((x + 1) / (1 - x)) * 0.5L;
+}
+
+}  // namespace detail
+
+template <class T, class Policy>
+inline typename tools::promote_args<T>::type asinh(T x, const Policy& pol) {
+  return policies::check_final_result(detail::asinh_imp(x, pol));
+}
+
+template <class T, class Policy>
+inline typename tools::promote_args<T>::type acosh(T x, const Policy& pol) {
+  return policies::check_final_result(detail::acosh_imp(x, pol));
+}
+
+// The overflow results at +-1 pass the check too; it reports ERANGE again.
+template <class T, class Policy>
+inline typename tools::promote_args<T>::type atanh(T x, const Policy& pol) {
+  return policies::check_final_result(detail::atanh_imp(x, pol));
+}
+
+}  // namespace math
+}  // namespace orv_kestle

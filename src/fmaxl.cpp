@@ -1,0 +1,7 @@
+#include "orv_kestle_math_c99l.h"
+
+#include "math/fpclassify.hpp"
+
+extern "C" long double orv_kestle_fmaxl(long double x, long double y) noexcept {
+  return orv_kestle::math::fmax(x, y);
+}

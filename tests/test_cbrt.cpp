@@ -1,0 +1,165 @@
+// cbrt: reports, signs and zeros, exact cubes, exponent edge cases, the
+// denormal range, accuracy against MPFR.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "orv_kestle_math_c99l.h"
+#include "support/fp_test.hpp"
+#include "support/mpfr_oracle.hpp"
+
+using kestle_test::call_with_errno;
+using kestle_test::describe;
+using kestle_test::from_encoding;
+
+namespace {
+
+const long double inf = std::numeric_limits<long double>::infinity();
+const long double max_ld = std::numeric_limits<long double>::max();
+const long double min_normal = std::numeric_limits<long double>::min();
+const long double min_denormal = 0x1p-16445L;
+const long double library_nan = from_encoding(0x7FFF, 0xC000000000000000ull);
+
+long double down(long double x) { return std::nextafter(x, -inf); }
+
+// The largest error seen for any argument in long searches (rounding of the
+// last Halley ratio and product).
+constexpr double bound = 3.45;
+
+double cbrt_error(long double x) {
+  return kestle_test::ulp_error(orv_kestle_cbrtl(x), kestle_test::exact_of(mpfr_cbrt, x));
+}
+
+TEST(Cbrt, SpecialValuesAndExactCubes) {
+  struct row {
+    long double x;
+    long double expected;
+    int err;
+  } rows[] = {
+      {+0.0L, +0.0L, 0},
+      {-0.0L, +0.0L, 0},  // the sign of a zero is not carried
+      {inf, library_nan, EDOM},
+      {-inf, library_nan, EDOM},
+      {library_nan, library_nan, EDOM},
+      {-library_nan, library_nan, EDOM},
+      // Every operation rounds to 64 bits: the last ratio of 1 and of 8 ends
+      // one unit below the root, 27 and 343 come out exact.
+      {1.0L, 1 - 0x1p-64L, 0},
+      {8.0L, 2 - 0x1p-63L, 0},
+      {27.0L, 3.0L, 0},
+      {343.0L, 7.0L, 0},
+      {-343.0L, -7.0L, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(describe(r.x));
+    const auto got = call_with_errno([&] { return orv_kestle_cbrtl(r.x); });
+    EXPECT_SAME_BITS(got.value, r.expected);
+    EXPECT_STREQ(kestle_test::errno_name(got.err), kestle_test::errno_name(r.err));
+  }
+}
+
+// Each way of dividing the exponent by three and of scaling by 2^q, and both
+// iterations: the result is within the accuracy bound, normal and finite, and
+// errno is untouched (no finite argument reports anything).
+TEST(Cbrt, ExponentEdgeCases) {
+  struct row {
+    const char* what;
+    long double x;
+  } rows[] = {
+      {"e = 0, q = 0, r = 0", 0.75L},
+      {"e = 0, smallest g", 0.5L},
+      {"e = -3: q = -1, r = 0", 0x1p-4L},
+      {"e = -4: q = -1, r = -1", 0x1p-5L},
+      {"e = -5: q = -1, r = -2", 0x1.8p-6L},
+      {"e = 2: q = 0, r = 2", 3.0L},
+      {"q = 63, the largest shift", 0x1.8p+189L},
+      {"q = 64, ldexpl", 0x1.8p+192L},
+      {"q = -63, the largest divisor", 0x1.8p-190L},
+      {"q = -64, ldexpl", 0x1.8p-193L},
+      {"e = 16380, Halley with the cube", down(0x1p+16380L)},
+      {"e = 16381, the iteration without a cube", 0x1p+16380L},
+      {"e = 16383", 0x1.fffffffffffffffep+16382L},
+      {"largest finite, e = 16384", max_ld},
+      {"smallest normal", min_normal},
+      {"largest denormal", down(min_normal)},
+      {"denormal, e = -16400", 0x1.8p-16401L},
+      {"smallest denormal, e = -16444", min_denormal},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.what) + " " + describe(r.x));
+    const auto got = call_with_errno([&] { return orv_kestle_cbrtl(r.x); });
+    EXPECT_EQ(got.err, 0);
+    EXPECT_TRUE(std::isnormal(got.value)) << describe(got.value);
+    EXPECT_LE(std::fabs(cbrt_error(r.x)), bound);
+  }
+}
+
+// The root of a denormal is as accurate as that of a normal number: the
+// argument is scaled by 2^192 first. Without that the smallest denormal came
+// out about 1.2e-6 too large.
+TEST(Cbrt, DenormalArgumentsAreAccurate) {
+  for (long double x : {min_denormal, 2 * min_denormal, 3 * min_denormal, 0x1p-16400L, down(min_normal)}) {
+    EXPECT_LE(std::fabs(cbrt_error(x)), bound) << describe(x);
+  }
+}
+
+TEST(Cbrt, IsExactlyOdd) {
+  kestle_test::sampler s(0xcb27001u);
+  std::vector<long double> xs = {min_denormal, down(min_normal), min_normal, 0.5L, 1.0L, 8.0L, max_ld,
+                                 0x1p+16380L, down(0x1p+16380L)};
+  for (int i = 0; i < 20000; ++i) xs.push_back(s.log_uniform(min_denormal, max_ld));
+  for (long double x : xs) {
+    ASSERT_SAME_BITS(orv_kestle_cbrtl(-x), -orv_kestle_cbrtl(x)) << describe(x);
+  }
+}
+
+// Accuracy against MPFR. Tolerances are the measured maxima with a small
+// margin; raise one only with the argument that justifies it. The platform's
+// cbrtl is measured on the same arguments and printed.
+struct region {
+  const char* name;
+  long double lo, hi;
+  double tolerance;  // ulps
+};
+
+TEST(Cbrt, AccuracyPerRegion) {
+  const region regions[] = {
+      {"e = 0, [0.5, 1)", 0.5L, down(1.0L), 3.15},
+      {"shifts, [2^-190, 2^190)", 0x1p-190L, 0x1p+190L, 3.15},
+      {"ldexpl, normal, e <= 16380", min_normal, down(0x1p+16380L), 2.95},
+      {"no cube, e > 16380", 0x1p+16380L, max_ld, 0.92},
+      {"denormal", min_denormal, down(min_normal), 2.85},
+  };
+  for (const region& r : regions) {
+    kestle_test::sampler s(0xcb270000u + static_cast<unsigned>(std::fabs(std::log2(r.lo))));
+    kestle_test::error_stats mine, theirs;
+    for (int i = 0; i < 20000; ++i) {
+      const long double x = s.log_uniform(r.lo, r.hi);
+      const kestle_test::exact v = kestle_test::exact_of(mpfr_cbrt, x);
+      mine.add(kestle_test::ulp_error(orv_kestle_cbrtl(x), v), x);
+      theirs.add(kestle_test::ulp_error(::cbrtl(x), v), x);
+    }
+    EXPECT_LE(mine.max_abs, r.tolerance) << r.name << ": " << mine.report();
+    std::printf("[ accuracy ] cbrt %-28s ours %.3f at %La, platform %.3f at %La\n", r.name, mine.max_abs,
+                mine.worst, theirs.max_abs, theirs.worst);
+  }
+}
+
+// Arguments found by long searches; the bound is the largest error seen.
+TEST(Cbrt, RegressionInputs) {
+  const auto xs = kestle_test::regression_inputs("cbrt");
+  EXPECT_FALSE(xs.empty());
+  kestle_test::error_stats stats;
+  for (long double x : xs) {
+    const double e = cbrt_error(x);
+    EXPECT_LE(std::fabs(e), bound) << describe(x);
+    stats.add(e, x);
+  }
+  std::printf("[ accuracy ] cbrt regression inputs: %s\n", stats.report().c_str());
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+// asinh, acosh and atanh: special values and reports, the branch limits,
+// oddness, accuracy against MPFR per branch.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "orv_kestle_math_c99l.h"
+#include "support/fp_test.hpp"
+#include "support/mpfr_oracle.hpp"
+
+using kestle_test::call_with_errno;
+using kestle_test::describe;
+using kestle_test::from_encoding;
+
+namespace {
+
+using unary = long double (*)(long double) noexcept;
+
+const long double inf = std::numeric_limits<long double>::infinity();
+const long double max_ld = std::numeric_limits<long double>::max();
+const long double min_normal = std::numeric_limits<long double>::min();
+const long double min_denormal = 0x1p-16445L;
+const long double library_nan = from_encoding(0x7FFF, 0xC000000000000000ull);
+const long double ln2 = 0.693147180559945309417232121458176568L;
+const long double root_eps = 3.29272253991359623327e-10L;
+const long double forth_root_eps = 1.81458605194506998701e-5L;
+const long double one_div_root_eps = 3.03700049997604969260e+9L;
+const long double one_minus_2_64 = 1 - 0x1p-64L;  // largest value below 1
+const long double one_minus_2_63 = 1 - 0x1p-63L;
+
+long double up(long double x) { return std::nextafter(x, inf); }
+long double down(long double x) { return std::nextafter(x, -inf); }
+
+struct special {
+  long double x;
+  long double expected;
+  int err;
+};
+
+void check_rows(unary f, const special* rows, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(describe(rows[i].x));
+    const auto got = call_with_errno([&] { return f(rows[i].x); });
+    EXPECT_SAME_BITS(got.value, rows[i].expected);
+    EXPECT_STREQ(kestle_test::errno_name(got.err), kestle_test::errno_name(rows[i].err));
+  }
+}
+
+TEST(Asinh, SpecialValues) {
+  const special rows[] = {
+      {+0.0L, +0.0L, 0},
+      {-0.0L, -0.0L, 0},
+      {library_nan, library_nan, 0},
+      {inf, inf, ERANGE},
+      {-inf, -inf, ERANGE},
+      {min_denormal, min_denormal, ERANGE},  // x itself, a denormal result
+      {-min_denormal, -min_denormal, ERANGE},
+      {down(min_normal), down(min_normal), ERANGE},
+      {min_normal, min_normal, 0},
+      {-min_normal, -min_normal, 0},
+  };
+  check_rows(orv_kestle_asinhl, rows, std::size(rows));
+}
+
+TEST(Acosh, SpecialValues) {
+  const special rows[] = {
+      {1.0L, +0.0L, 0},
+      {one_minus_2_64, library_nan, EDOM},
+      {0.0L, library_nan, EDOM},
+      {-1.0L, library_nan, EDOM},
+      {-inf, library_nan, EDOM},
+      {inf, inf, ERANGE},  // an infinite result is reported even from an infinite argument
+      {library_nan, library_nan, 0},
+  };
+  check_rows(orv_kestle_acoshl, rows, std::size(rows));
+}
+
+TEST(Atanh, SpecialValues) {
+  const special rows[] = {
+      {+0.0L, +0.0L, 0},
+      {-0.0L, -0.0L, 0},
+      {library_nan, library_nan, 0},
+      {1.0L, inf, ERANGE},
+      {-1.0L, -inf, ERANGE},
+      {up(1.0L), library_nan, EDOM},
+      {down(-1.0L), library_nan, EDOM},
+      {inf, library_nan, EDOM},
+      {-inf, library_nan, EDOM},
+      {min_denormal, min_denormal, ERANGE},
+      {-down(min_normal), -down(min_normal), ERANGE},
+      {min_normal, min_normal, 0},
+  };
+  check_rows(orv_kestle_atanhl, rows, std::size(rows));
+}
+
+// Next to the poles the quotient form is finite and close: only +-1 exactly
+// overflow. atanh(1 - 2^-63) is one half of log(2^64 - 1).
+TEST(Atanh, ArgumentsNextToThePolesAreFinite) {
+  for (long double x : {one_minus_2_64, -one_minus_2_64, one_minus_2_63, -one_minus_2_63}) {
+    SCOPED_TRACE(describe(x));
+    const auto got = call_with_errno([&] { return orv_kestle_atanhl(x); });
+    EXPECT_TRUE(std::isfinite(got.value)) << describe(got.value);
+    EXPECT_EQ(got.err, 0);
+    EXPECT_LE(std::fabs(kestle_test::ulp_error(got.value, kestle_test::exact_of(mpfr_atanh, x))), 1.0)
+        << describe(got.value);
+  }
+}
+
+// Each closed form as written, to tell at a branch limit which one a result
+// came from. log1p and expm1 are the library's own.
+long double asinh_log1p_form(long double x) {
+  const long double t = orv_kestle_expm1l(orv_kestle_log1pl(x * x) * 0.5L);
+  return orv_kestle_log1pl(x + t);
+}
+long double asinh_log_form(long double x) { return ::logl(x + ::sqrtl(x * x + 1)); }
+long double asinh_large_form(long double x) { return (::logl(x) + ln2) + 1 / (x * (4 * x)); }
+long double asinh_series(long double x) { return x + ((x * x) * x) / (-6); }
+long double acosh_series(long double x) {
+  const long double y = x - 1;
+  return ::sqrtl(y + y) * ((1 + y / (-12)) + (y * (3 * y)) / 160);
+}
+long double acosh_log1p_form(long double x) {
+  const long double y = x - 1;
+  return orv_kestle_log1pl(y + ::sqrtl(y * y + (y + y)));
+}
+long double acosh_log_form(long double x) { return ::logl(x + ::sqrtl(x * x - 1)); }
+long double acosh_large_form(long double x) { return ::logl(x) + ln2; }
+long double atanh_series(long double x) { return x + ((x * x) * x) / 3; }
+long double atanh_log1p_form(long double x) { return (orv_kestle_log1pl(x) - orv_kestle_log1pl(-x)) * 0.5L; }
+long double atanh_quotient_form(long double x) { return ::logl((x + 1) / (1 - x)) * 0.5L; }
+
+// On both sides of each limit: the result is the form of its own branch, and
+// the rows were chosen where the form of the neighbouring branch rounds
+// differently, so a limit moved by one argument shows.
+TEST(InverseHyperbolic, BranchLimits) {
+  using form = long double (*)(long double);
+  struct row {
+    const char* name;
+    unary f;
+    long double x;
+    form expected;
+    form neighbour;
+  } rows[] = {
+      {"asinh below 0.5", orv_kestle_asinhl, down(0.5L), asinh_log1p_form, asinh_log_form},
+      {"asinh at 1/sqrt(eps)", orv_kestle_asinhl, one_div_root_eps, asinh_log_form, asinh_large_form},
+      {"asinh above 1/sqrt(eps)", orv_kestle_asinhl, up(one_div_root_eps), asinh_large_form, asinh_log_form},
+      {"-asinh above 1/sqrt(eps)", orv_kestle_asinhl, -up(one_div_root_eps),
+       [](long double x) { return -asinh_large_form(-x); }, [](long double x) { return -asinh_log_form(-x); }},
+      {"acosh below 1 + sqrt(eps)", orv_kestle_acoshl, down(1 + root_eps), acosh_series, acosh_log1p_form},
+      {"acosh above 1.5", orv_kestle_acoshl, up(1.5L), acosh_log_form, acosh_log1p_form},
+      {"acosh at 1/sqrt(eps)", orv_kestle_acoshl, one_div_root_eps, acosh_log_form, acosh_large_form},
+      {"acosh above 1/sqrt(eps)", orv_kestle_acoshl, up(one_div_root_eps), acosh_large_form, acosh_log_form},
+      {"atanh below eps^1/4", orv_kestle_atanhl, down(forth_root_eps), atanh_series, atanh_log1p_form},
+      {"atanh above eps^1/4", orv_kestle_atanhl, up(forth_root_eps), atanh_log1p_form, atanh_series},
+      {"atanh two below 0.5", orv_kestle_atanhl, down(down(0.5L)), atanh_log1p_form, atanh_quotient_form},
+      {"atanh above 0.5", orv_kestle_atanhl, up(0.5L), atanh_quotient_form, atanh_log1p_form},
+      {"atanh at -0.5", orv_kestle_atanhl, -0.5L, atanh_quotient_form, atanh_log1p_form},
+      {"atanh above -0.5", orv_kestle_atanhl, up(-0.5L), atanh_log1p_form, atanh_quotient_form},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.name) + " " + describe(r.x));
+    const long double expected = r.expected(r.x);
+    EXPECT_SAME_BITS(r.f(r.x), expected);
+    EXPECT_FALSE(kestle_test::same_encoding("", "", r.neighbour(r.x), expected)) << "row does not tell the forms apart";
+  }
+}
+
+// Limits where both neighbouring forms round alike: the value must still be
+// the designated form's (and hence accurate).
+TEST(InverseHyperbolic, LimitsWhereTheFormsAgree) {
+  struct row {
+    unary f;
+    long double x;
+    long double (*expected)(long double);
+  } rows[] = {
+      {orv_kestle_asinhl, 0.5L, asinh_log_form},
+      {orv_kestle_asinhl, forth_root_eps, asinh_log1p_form},
+      {orv_kestle_asinhl, down(forth_root_eps), asinh_series},
+      {orv_kestle_asinhl, root_eps, asinh_series},
+      {orv_kestle_asinhl, down(root_eps), [](long double x) { return x; }},
+      {orv_kestle_acoshl, 1 + root_eps, acosh_log1p_form},
+      {orv_kestle_acoshl, down(1.5L), acosh_log1p_form},
+      {orv_kestle_acoshl, 1.5L, acosh_log_form},
+      {orv_kestle_atanhl, forth_root_eps, atanh_log1p_form},
+      {orv_kestle_atanhl, 0.5L, atanh_quotient_form},
+      {orv_kestle_atanhl, root_eps, atanh_series},
+      {orv_kestle_atanhl, down(root_eps), [](long double x) { return x; }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(describe(r.x));
+    EXPECT_SAME_BITS(r.f(r.x), r.expected(r.x));
+  }
+}
+
+// x(4x) overflows for x above about 5.5e2465; the correction then is 0.
+TEST(Asinh, LargeArgumentsStayFinite) {
+  for (long double x : {1e2466L, 1e4000L, max_ld}) {
+    SCOPED_TRACE(describe(x));
+    const auto got = call_with_errno([&] { return orv_kestle_asinhl(x); });
+    EXPECT_SAME_BITS(got.value, ::logl(x) + ln2);
+    EXPECT_EQ(got.err, 0);
+  }
+}
+
+TEST(Asinh, IsExactlyOdd) {
+  kestle_test::sampler s(0xa51e0001u);
+  std::vector<long double> xs = {min_denormal, min_normal, root_eps, forth_root_eps, down(forth_root_eps),
+                                 0.5L, down(0.5L), one_div_root_eps, up(one_div_root_eps), max_ld, inf};
+  for (int i = 0; i < 20000; ++i) xs.push_back(s.log_uniform(0x1p-16000L, 1e4900L));
+  for (long double x : xs) {
+    const auto pos = call_with_errno([&] { return orv_kestle_asinhl(x); });
+    const auto neg = call_with_errno([&] { return orv_kestle_asinhl(-x); });
+    ASSERT_SAME_BITS(neg.value, -pos.value) << describe(x);
+    ASSERT_EQ(neg.err, pos.err) << describe(x);
+  }
+}
+
+// Accuracy against MPFR, per branch. Tolerances are the measured maxima with a
+// small margin; raise one only with the argument that justifies it. The
+// platform's function is measured on the same arguments and printed.
+enum class shape { plain, negated, one_plus, one_minus, negated_one_minus };
+
+struct region {
+  const char* name;
+  long double lo, hi;  // of the sampled magnitude s
+  shape how;
+  double tolerance;  // ulps
+};
+
+long double argument(const region& r, kestle_test::sampler& s) {
+  const long double v = s.log_uniform(r.lo, r.hi);
+  switch (r.how) {
+    case shape::plain: return v;
+    case shape::negated: return -v;
+    case shape::one_plus: return 1 + v;
+    case shape::one_minus: return 1 - v;
+    case shape::negated_one_minus: return -(1 - v);
+  }
+  return v;
+}
+
+void sweep(const char* fn, unary ours, long double (*platform)(long double), kestle_test::mpfr_unary oracle,
+           const region& r, int samples) {
+  kestle_test::sampler s(0x1ce0000u + static_cast<unsigned>(std::log2(r.lo) * 16) + static_cast<unsigned>(r.how));
+  kestle_test::error_stats mine, theirs;
+  for (int i = 0; i < samples; ++i) {
+    const long double x = argument(r, s);
+    const kestle_test::exact v = kestle_test::exact_of(oracle, x);
+    mine.add(kestle_test::ulp_error(ours(x), v), x);
+    theirs.add(kestle_test::ulp_error(platform(x), v), x);
+  }
+  EXPECT_LE(mine.max_abs, r.tolerance) << fn << " " << r.name << ": " << mine.report();
+  std::printf("[ accuracy ] %-5s %-34s ours %.3f at %La, platform %.3f at %La\n", fn, r.name, mine.max_abs,
+              mine.worst, theirs.max_abs, theirs.worst);
+}
+
+void regressions(const char* fn, unary ours, kestle_test::mpfr_unary oracle, double tolerance) {
+  const auto xs = kestle_test::regression_inputs(fn);
+  EXPECT_FALSE(xs.empty());
+  kestle_test::error_stats stats;
+  for (long double x : xs) {
+    const double e = kestle_test::ulp_error(ours(x), kestle_test::exact_of(oracle, x));
+    EXPECT_LE(std::fabs(e), tolerance) << fn << " " << describe(x);
+    stats.add(e, x);
+  }
+  std::printf("[ accuracy ] %-5s regression inputs: %s\n", fn, stats.report().c_str());
+}
+
+constexpr int samples = 20000;
+
+TEST(Asinh, AccuracyPerBranch) {
+  const region regions[] = {
+      {"series [sqrt(eps), eps^1/4)", root_eps, forth_root_eps, shape::plain, 0.6},
+      {"log1p [eps^1/4, 0.5)", forth_root_eps, down(0.5L), shape::plain, 2.55},
+      {"log [0.5, 1/sqrt(eps)]", 0.5L, one_div_root_eps, shape::plain, 2.6},
+      {"large (1/sqrt(eps), 1e4900)", up(one_div_root_eps), 1e4900L, shape::plain, 0.45},
+  };
+  // Negative arguments give the same bits negated (IsExactlyOdd).
+  for (const region& r : regions) sweep("asinh", orv_kestle_asinhl, ::asinhl, mpfr_asinh, r, samples);
+}
+
+TEST(Acosh, AccuracyPerBranch) {
+  const region regions[] = {
+      {"series 1 + [2^-63, sqrt(eps))", 0x1p-63L, down(root_eps), shape::one_plus, 1.45},
+      {"log1p 1 + [sqrt(eps), 0.5)", root_eps, down(0.5L), shape::one_plus, 2.45},
+      {"log [1.5, 1/sqrt(eps)]", 1.5L, one_div_root_eps, shape::plain, 1.55},
+      {"large (1/sqrt(eps), 1e4900)", up(one_div_root_eps), 1e4900L, shape::plain, 0.45},
+  };
+  for (const region& r : regions) sweep("acosh", orv_kestle_acoshl, ::acoshl, mpfr_acosh, r, samples);
+}
+
+TEST(Atanh, AccuracyPerBranch) {
+  const region regions[] = {
+      {"series [sqrt(eps), eps^1/4)", root_eps, forth_root_eps, shape::plain, 0.75},
+      {"log1p [eps^1/4, 0.5)", forth_root_eps, down(0.5L), shape::plain, 2.6},
+      {"log1p, negative", forth_root_eps, down(0.5L), shape::negated, 2.55},
+      {"quotient 1 - (2^-64, 0.5]", 0x1p-64L, 0.5L, shape::one_minus, 1.35},
+      {"quotient -(1 - (2^-64, 0.5])", 0x1p-64L, 0.5L, shape::negated_one_minus, 1.35},
+  };
+  for (const region& r : regions) sweep("atanh", orv_kestle_atanhl, ::atanhl, mpfr_atanh, r, samples);
+}
+
+// Arguments found by long searches near the worst spots of each form; the
+// bounds are the largest errors seen there.
+TEST(InverseHyperbolic, RegressionInputs) {
+  regressions("asinh", orv_kestle_asinhl, mpfr_asinh, 4.0);
+  regressions("acosh", orv_kestle_acoshl, mpfr_acosh, 2.95);
+  regressions("atanh", orv_kestle_atanhl, mpfr_atanh, 2.9);
+}
+
+}  // namespace
