@@ -253,6 +253,61 @@ std::vector<function> table() {
       logu("[1, 1e4000)", 1.0L, 1e4000L),
   }));
 
+
+  t.push_back(unary_function("asinh", "asinhl", orv_kestle_asinhl, ::asinhl, mpfr_asinh, {
+      range("|x| < sqrt(eps), x itself", d::signed_log, min_denormal, root_eps, identity, "x"),
+      logu("[sqrt(eps), eps^(1/4)), x - x^3/6", root_eps, forth_root_eps),
+      logu("[eps^(1/4), 0.5), log1p form", forth_root_eps, 0.5L),
+      logu("[0.5, 1/sqrt(eps)], log form", 0.5L, std::nextafter(one_div_root_eps, max_value)),
+      logu("(1/sqrt(eps), max], log x + ln 2", std::nextafter(one_div_root_eps, max_value), max_value),
+      neg_logu("(-max, -eps^(1/4)], -asinh(-x)", forth_root_eps, max_value),
+  }));
+
+  t.push_back(unary_function("acosh", "acoshl", orv_kestle_acoshl, ::acoshl, mpfr_acosh, {
+      range("[1, 1 + sqrt(eps)), series", d::log_uniform, 0x1p-63L, root_eps, one_plus, "x - 1"),
+      range("[1 + sqrt(eps), 1.5), log1p form", d::log_uniform, root_eps, 0.5L, one_plus, "x - 1"),
+      logu("[1.5, 1/sqrt(eps)], log form", 1.5L, std::nextafter(one_div_root_eps, max_value)),
+      logu("(1/sqrt(eps), max], log x + ln 2", std::nextafter(one_div_root_eps, max_value), max_value),
+  }));
+
+  t.push_back(unary_function("atanh", "atanhl", orv_kestle_atanhl, ::atanhl, mpfr_atanh, {
+      range("|x| < sqrt(eps), x itself", d::signed_log, min_denormal, root_eps, identity, "x"),
+      logu("[sqrt(eps), eps^(1/4)), x + x^3/3", root_eps, forth_root_eps),
+      logu("[eps^(1/4), 0.5), log1p difference", forth_root_eps, 0.5L),
+      range("[0.5, 1 - 2^-63], quotient form", d::log_uniform, 0x1p-63L, std::nextafter(0.5L, 1.0L), one_minus,
+            "1 - x"),
+      neg_logu("(-0.5, -sqrt(eps)], log1p difference", root_eps, 0.5L),
+      range("[-1 + 2^-63, -0.5], quotient form", d::log_uniform, 0x1p-63L, std::nextafter(0.5L, 1.0L),
+            [](long double t) { return t - 1; }, "x + 1"),
+  }));
+
+  t.push_back(unary_function("cbrt", "cbrtl", orv_kestle_cbrtl, ::cbrtl, mpfr_cbrt, {
+      logu("normal, exponent up to 16380", min_normal, 0x1p16380L),
+      uni("[1, 8)", 1.0L, 8.0L),
+      logu("denormal arguments", min_denormal, min_normal),
+      logu("exponent above 16380, cube-free iteration", 0x1p16380L, max_value),
+      neg_logu("negative, normal", min_normal, 0x1p16380L),
+  }));
+
+  {
+    function f;
+    f.name = "hypot";
+    f.platform_name = "hypotl";
+    f.ours2 = orv_kestle_hypotl;
+    f.platform2 = ::hypotl;
+    f.oracle2 = mpfr_hypot;
+    // t = s/L, the smaller magnitude over the larger; L log-uniform.
+    f.regimes = {
+        ratio("s/L < 2^-63, L itself", d::log_uniform, 0x1p-100L, 0x1p-63L, 0x1p-8000L, 0x1p8000L),
+        ratio("s/L in [2^-63, 2^-32)", d::log_uniform, 0x1p-63L, 0x1p-32L, 0x1p-8000L, 0x1p8000L),
+        ratio("s/L in [2^-32, 2^-8)", d::log_uniform, 0x1p-32L, 0x1p-8L, 0x1p-8000L, 0x1p8000L),
+        ratio("s/L in [2^-8, 0.5)", d::log_uniform, 0x1p-8L, 0.5L, 0x1p-8000L, 0x1p8000L),
+        ratio("s/L in [0.5, 1)", d::uniform, 0.5L, 1.0L, 0x1p-8000L, 0x1p8000L),
+        ratio("s/L in [2^-8, 1), denormal L", d::log_uniform, 0x1p-8L, 1.0L, min_denormal, min_normal),
+        ratio("s/L in [2^-8, 1), L near the largest value", d::log_uniform, 0x1p-8L, 1.0L, 0x1p16382L, max_value),
+    };
+    t.push_back(std::move(f));
+  }
   return t;
 }
 
@@ -500,8 +555,10 @@ options parse(int argc, char** argv) {
 // ---------------------------------------------------------------------------
 // Regression inputs: append the worst arguments not listed yet.
 
-std::set<std::string> listed_values(const std::string& path) {
-  std::set<std::string> out;
+// The cases a regression file lists, as "%La" text: one value per line, or
+// for two-argument functions pairs of lines, x then y.
+std::set<std::string> listed_values(const std::string& path, bool pairs) {
+  std::vector<std::string> values;
   std::ifstream in(path);
   std::string line;
   while (std::getline(in, line)) {
@@ -509,28 +566,25 @@ std::set<std::string> listed_values(const std::string& path) {
     if (hash != std::string::npos) line.erase(hash);
     const auto first = line.find_first_not_of(" \t\r");
     if (first == std::string::npos) continue;
-    char* end = nullptr;
-    const long double x = std::strtold(line.c_str() + first, &end);
-    out.insert(hex(x));
-    // A second number on the line (two-argument functions) belongs to the same case.
-    char* after = nullptr;
-    const long double y = std::strtold(end, &after);
-    if (after != end) out.insert(hex(x) + " " + hex(y));
+    values.push_back(hex(std::strtold(line.c_str() + first, nullptr)));
   }
+  std::set<std::string> out;
+  if (!pairs) return {values.begin(), values.end()};
+  for (std::size_t i = 0; i + 1 < values.size(); i += 2) out.insert(values[i] + "\n" + values[i + 1]);
   return out;
 }
 
 void append_regression_inputs(const options& o, const function& f, const std::vector<regime_result>& results,
                               const std::string& date) {
   const std::string path = o.regression_dir + "/" + f.name + ".txt";
-  const std::set<std::string> listed = listed_values(path);
+  const std::set<std::string> listed = listed_values(path, f.ours2 != nullptr);
   std::vector<std::string> lines;
   std::set<std::string> added;
   auto consider = [&](const sample& s, const std::string& why) {
-    const std::string key = f.ours2 ? hex(s.x) + " " + hex(s.y) : hex(s.x);
+    const std::string key = f.ours2 ? hex(s.x) + "\n" + hex(s.y) : hex(s.x);
     if (listed.count(key) || added.count(key)) return;
     added.insert(key);
-    lines.push_back(key + "  # " + why);
+    lines.push_back(f.ours2 ? hex(s.x) + "  # " + why + "\n" + hex(s.y) : key + "  # " + why);
   };
   for (std::size_t i = 0; i < f.regimes.size(); ++i) {
     const side_stats& s = results[i].ours;
@@ -545,7 +599,10 @@ void append_regression_inputs(const options& o, const function& f, const std::ve
   const bool exists = probe.good();
   probe.close();
   std::ofstream out(path, std::ios::app);
-  if (!exists) out << "# " << f.name << ": regression inputs, one hex float per line\n";
+  if (!exists) {
+    out << "# " << f.name << ": regression inputs, one hex float per line"
+        << (f.ours2 ? " (pairs: x on one line, y on the next)" : "") << "\n";
+  }
   out << "\n# Worst arguments of tools/accuracy (" << date << ", seed " << o.seed << ", " << o.samples
       << " arguments per regime), with our error\n";
   for (const std::string& l : lines) out << l << "\n";
