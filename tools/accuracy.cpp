@@ -141,6 +141,7 @@ struct function {
   kestle_test::mpfr_unary oracle = nullptr;
   kestle_test::mpfr_binary oracle2 = nullptr;
   std::vector<regime> regimes;
+  std::string note;  // printed under the function's table
 };
 
 long double identity(long double t) { return t; }
@@ -185,7 +186,7 @@ regime near(std::string name, long double root, long double lo, long double hi) 
 }
 
 function unary_function(const char* name, const char* platform_name, unary ours, unary platform,
-                        kestle_test::mpfr_unary oracle, std::vector<regime> regimes) {
+                        kestle_test::mpfr_unary oracle, std::vector<regime> regimes, std::string note = "") {
   function f;
   f.name = name;
   f.platform_name = platform_name;
@@ -193,6 +194,7 @@ function unary_function(const char* name, const char* platform_name, unary ours,
   f.platform = platform;
   f.oracle = oracle;
   f.regimes = std::move(regimes);
+  f.note = std::move(note);
   return f;
 }
 
@@ -244,7 +246,8 @@ std::vector<function> table() {
       logu("expl, (0.5, 11356)", std::nextafter(0.5L, 1.0L), 11356.0L),
       neg_logu("expl, (-45, -0.5)", std::nextafter(0.5L, 1.0L), 45.0L),
       neg_logu("expl, (-11356, -45], result -1 to the precision", 45.0L, 11356.0L),
-  }));
+  }, "From 11356 up to ln(largest value) = 11356.52... the result is reported as an overflow (+inf, "
+     "ERANGE) although e^x - 1 is still finite there; those arguments are not sampled."));
 
   t.push_back(unary_function("log1p", "log1pl", orv_kestle_log1pl, ::log1pl, mpfr_log1p, {
       range("(-1, -0.5]", d::log_uniform, 0x1p-64L, 0.5L, [](long double s) { return s - 1; }, "x + 1"),
@@ -653,6 +656,7 @@ void write_function_table(std::ostream& out, const function& f, const std::vecto
           << "` |\n";
     }
   }
+  if (!f.note.empty()) out << "\n" << f.note << "\n";
   out << "\n";
 }
 
