@@ -53,12 +53,14 @@ const entry functions[] = {
     {"fmax", nullptr, orv_kestle_fmaxl, nullptr, nullptr},
     {"fmin", nullptr, orv_kestle_fminl, nullptr, nullptr},
     {"hypot", nullptr, orv_kestle_hypotl, nullptr, nullptr},
+    {"lgamma", orv_kestle_lgammal, nullptr, nullptr, nullptr},
     {"llround", nullptr, nullptr, nullptr, orv_kestle_llroundl},
     {"log1p", orv_kestle_log1pl, nullptr, nullptr, nullptr},
     {"lround", nullptr, nullptr, orv_kestle_lroundl, nullptr},
     {"nextafter", nullptr, orv_kestle_nextafterl, nullptr, nullptr},
     {"nexttoward", nullptr, orv_kestle_nexttowardl, nullptr, nullptr},
     {"round", orv_kestle_roundl, nullptr, nullptr, nullptr},
+    {"tgamma", orv_kestle_tgammal, nullptr, nullptr, nullptr},
     {"trunc", orv_kestle_truncl, nullptr, nullptr, nullptr},
 };
 

@@ -47,9 +47,13 @@ inline V even_odd_chains(const T (&c)[N], const V& x, const V& x2) {
   } else {
     constexpr std::size_t e = (N - 1) & ~std::size_t(1);   // largest even index below N
     constexpr std::size_t o = (N % 2 == 0) ? N - 1 : N - 2;  // largest odd index below N
+    // The trip counts are constants: unrolled, each chain is straight-line
+    // code that the two chains of a ratio can interleave.
     V even = b(e);
+#pragma GCC unroll 16
     for (std::size_t j = e; j >= 2; j -= 2) even = even * x2 + b(j - 2);
     V odd = b(o);
+#pragma GCC unroll 16
     for (std::size_t j = o; j >= 3; j -= 2) odd = odd * x2 + b(j - 2);
     return even + odd * x;
   }

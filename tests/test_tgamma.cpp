@@ -1,0 +1,298 @@
+// tgamma: poles and special values, the limits of each branch, the reports,
+// the exception-flag guard, the factorial table and accuracy against MPFR.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <limits>
+
+#include "math/gamma.hpp"
+#include "orv_kestle_math_c99l.h"
+#include "support/fp_test.hpp"
+#include "support/mpfr_oracle.hpp"
+
+using kestle_test::call_with_errno;
+using kestle_test::describe;
+using kestle_test::from_encoding;
+
+namespace {
+
+namespace core = orv_kestle::math;
+
+const long double inf = std::numeric_limits<long double>::infinity();
+const long double library_nan = from_encoding(0x7FFF, 0xC000000000000000ull);
+const long double root_eps = 3.29272253991359623327e-10L;
+// The largest argument whose Gamma rounds to a finite value.
+const long double last_finite = 0xd.b718c066b352e21p+7L;
+
+long double up(long double x) { return std::nextafter(x, inf); }
+long double down(long double x) { return std::nextafter(x, -inf); }
+
+// Gamma at 256 bits, then rounded by the oracle.
+kestle_test::exact gamma_exact(long double x) { return kestle_test::exact_of(mpfr_gamma, x); }
+
+struct special {
+  long double x;
+  long double expected;
+  int err;
+};
+
+TEST(Tgamma, PolesAreDomainErrorsWithTheQuietNan) {
+  const long double poles[] = {+0.0L, -0.0L, -1.0L, -2.0L, -19.0L, -20.0L, -21.0L,
+                               -170.0L, -1e18L, -0x1p63L, -0x1p64L, -1e4000L, -inf};
+  for (long double x : poles) {
+    SCOPED_TRACE(describe(x));
+    const auto got = call_with_errno([&] { return orv_kestle_tgammal(x); });
+    EXPECT_SAME_BITS(got.value, library_nan);
+    EXPECT_STREQ(kestle_test::errno_name(got.err), "EDOM");
+  }
+}
+
+// Results that are not ordinary finite numbers, and the reports that go with
+// them.
+TEST(Tgamma, SpecialResultsAndReports) {
+  const special rows[] = {
+      {inf, inf, ERANGE},
+      {1756.0L, inf, ERANGE},             // past the overflow of Gamma at 1755.548...
+      {1e4000L, inf, ERANGE},             // half the power already overflows
+      {0x1p-16445L, inf, ERANGE},         // tiny branch: below 2^-16384, 1/z overflows
+      {0x1p-16384L, inf, ERANGE},         // at 2^-16384 itself 1/z is 2^16384: inf, final check
+      {-0x1p-16400L, -inf, ERANGE},       // shifted: 1/z overflows to -inf
+      {-2000.5L, +0.0L, ERANGE},          // Gamma(2000.5) overflows inside the reflection
+      {-1756.5L, +0.0L, ERANGE},
+      {-1754.6L, +0.0L, ERANGE},          // the product overflows, though Gamma is about -1.9e-4932
+      {-1e10L - 0.5L, +0.0L, ERANGE},
+  };
+  for (const special& r : rows) {
+    SCOPED_TRACE(describe(r.x));
+    const auto got = call_with_errno([&] { return orv_kestle_tgammal(r.x); });
+    EXPECT_SAME_BITS(got.value, r.expected);
+    EXPECT_STREQ(kestle_test::errno_name(got.err), kestle_test::errno_name(r.err));
+  }
+  const auto n = call_with_errno([] { return orv_kestle_tgammal(library_nan); });
+  EXPECT_TRUE(std::isnan(n.value));
+  EXPECT_EQ(n.err, 0);
+}
+
+// Accuracy against MPFR, per branch. Tolerances are the largest errors
+// measured over 300000 arguments per region, with a small margin; the worst
+// arguments are in tests/data/tgamma.txt. Raise one only with the argument
+// that justifies it.
+struct region {
+  const char* name;
+  long double lo, hi;  // magnitudes
+  bool log_scale;
+  bool negative;
+  double tolerance;  // ulps
+};
+
+const region regions[] = {
+    {"tiny, [2^-16384, sqrt eps)", 0x1p-16384L, root_eps, true, false, 1.05},
+    {"Lanczos, [sqrt eps, 1)", root_eps, 1.0L, true, false, 12.1},
+    {"Lanczos, (1, 20)", 1.0L, 20.0L, false, false, 17.4},
+    {"Lanczos, [20, 170)", 20.0L, 170.0L, false, false, 16.7},
+    {"Lanczos, [170, 1545)", 170.0L, 1545.0L, false, false, 15.7},
+    {"split power, [1545, 1755.548]", 1545.0L, up(last_finite), false, false, 6.6},
+    {"shift, (-1, 0) near 0", 0x1p-16000L, 1.0L, true, true, 9.9},
+    {"shift, (-20, 0)", 0.0L, 20.0L, false, true, 14.5},
+    {"reflection, (-170, -20]", 20.0L, 170.0L, false, true, 17.6},
+    {"reflection, (-1754, -170]", 170.0L, 1754.0L, false, true, 16.2},
+};
+
+const region* region_of(long double x) {
+  const long double a = std::fabs(x);
+  for (const region& r : regions) {
+    if (r.negative == (x < 0) && a >= r.lo && a < r.hi) return &r;
+  }
+  return nullptr;
+}
+
+// Finite results at the edges of the branches: accurate to the tolerance of
+// their region, and reported only where the result is a denormal.
+struct edge {
+  long double x;
+  int err;
+};
+
+TEST(Tgamma, BranchLimits) {
+  const edge rows[] = {
+      {up(0x1p-16384L), 0},       // 1/z finite again, about 2^16384 (1 - 2^-63)
+      {down(root_eps), 0},        // last argument of 1/z - gamma_E
+      {root_eps, 0},              // first of the Lanczos step
+      {1e-10L, 0},
+      {0.5L, 0},
+      {-0.5L, 0},                 // one shift
+      {-1.5L, 0},                 // two shifts
+      {down(-1.0L), 0},           // next to the poles, both sides
+      {up(-1.0L), 0},
+      {up(-20.0L), 0},            // last shifted argument: 20 divisions
+      {-19.5L, 0},
+      {down(-20.0L), 0},          // first reflected argument
+      {-20.5L, 0},
+      {down(170.0L), 0},
+      {170.0L, 0},                // integer above the table: Lanczos
+      {up(170.0L), 0},
+      {1755.5L, 0},               // split power, about 8.3e+4931
+      {last_finite, 0},           // the result rounds to the largest finite value
+  };
+  for (const edge& r : rows) {
+    SCOPED_TRACE(describe(r.x));
+    const region* reg = region_of(r.x);
+    ASSERT_NE(reg, nullptr);
+    const auto got = call_with_errno([&] { return orv_kestle_tgammal(r.x); });
+    EXPECT_TRUE(std::isfinite(got.value)) << describe(got.value);
+    const double e = kestle_test::ulp_error(got.value, gamma_exact(r.x));
+    EXPECT_LE(std::fabs(e), reg->tolerance) << describe(got.value) << " in " << reg->name;
+    EXPECT_STREQ(kestle_test::errno_name(got.err), kestle_test::errno_name(r.err));
+  }
+  // One step further the result overflows.
+  const auto over = call_with_errno([] { return orv_kestle_tgammal(up(last_finite)); });
+  EXPECT_SAME_BITS(over.value, inf);
+  EXPECT_EQ(over.err, ERANGE);
+}
+
+// The smallest reflected results: pi / (z sin(pi z) Gamma(-z)) is at least
+// pi/(largest finite) while the product is finite, so the denormal results
+// lie in a narrow window next to -1755; they are returned and reported.
+// Errors are in the ulp of the result's range, to the reflection's tolerance.
+TEST(Tgamma, SmallestResultsOfTheReflection) {
+  const double tolerance = region_of(-1000.5L)->tolerance;
+  const edge rows[] = {
+      {-1754.5L, 0},
+      {-1754.995L, 0},
+      {-1754.99L, ERANGE},
+      {-1755.01L, ERANGE},
+  };
+  for (const edge& r : rows) {
+    SCOPED_TRACE(describe(r.x));
+    const auto got = call_with_errno([&] { return orv_kestle_tgammal(r.x); });
+    EXPECT_NE(got.value, 0);
+    EXPECT_EQ(std::fabs(got.value) < 3.36210314311209350626e-4932L, r.err == ERANGE) << describe(got.value);
+    EXPECT_LE(std::fabs(kestle_test::ulp_error(got.value, gamma_exact(r.x))), tolerance);
+    EXPECT_STREQ(kestle_test::errno_name(got.err), kestle_test::errno_name(r.err));
+  }
+}
+
+TEST(Tgamma, SignAlternatesAcrossMinusTwenty) {
+  EXPECT_GT(orv_kestle_tgammal(-19.5L), 0);   // (-20, -19): positive
+  EXPECT_LT(orv_kestle_tgammal(-20.5L), 0);   // (-21, -20): negative
+  EXPECT_GT(orv_kestle_tgammal(-21.5L), 0);
+  EXPECT_LT(orv_kestle_tgammal(-18.5L), 0);
+}
+
+// 1 to 169 come from the table as (n - 1)! correctly rounded; 170 is not in
+// the range of the table lookup and must still be accurate.
+TEST(Tgamma, IntegersAreTheRoundedFactorials) {
+  for (int n = 1; n <= 169; ++n) {
+    SCOPED_TRACE(n);
+    kestle_test::exact f;
+    mpfr_fac_ui(f.get(), static_cast<unsigned long>(n - 1), MPFR_RNDN);
+    const auto got = call_with_errno([&] { return orv_kestle_tgammal(n); });
+    EXPECT_SAME_BITS(got.value, kestle_test::correctly_rounded(f));
+    EXPECT_EQ(got.err, 0);
+  }
+  EXPECT_SAME_BITS(orv_kestle_tgammal(169.0L), 2.52607574497319838747e+302L);
+  const double e170 = kestle_test::ulp_error(orv_kestle_tgammal(170.0L), gamma_exact(170.0L));
+  EXPECT_LE(std::fabs(e170), region_of(170.0L)->tolerance);
+}
+
+TEST(Factorials, EveryEntryIsTheFactorialRoundedToNearest) {
+  for (unsigned i = 0; i <= 170; ++i) {
+    SCOPED_TRACE(i);
+    mpfr_t f;
+    mpfr_init2(f, 64);  // round once, to nearest with ties to even
+    const int inexact = mpfr_fac_ui(f, i, MPFR_RNDN);
+    EXPECT_SAME_BITS(core::unchecked_factorial<long double>(i), mpfr_get_ld(f, MPFR_RNDN));
+    EXPECT_EQ(inexact == 0, i <= 25);  // 25! is the last that fits in 64 bits
+    mpfr_clear(f);
+  }
+}
+
+// The guard: the caller's flags come back exactly, whatever the core raised.
+int all_flags() { return std::fetestexcept(FE_ALL_EXCEPT); }
+
+TEST(Tgamma, CallerExceptionFlagsAreRestored) {
+  const long double args[] = {0.5L, 10.0L, 1756.0L, -2000.5L, -1754.99L, 0x1p-16445L,
+                              0.0L, -3.0L, library_nan, inf, -inf};
+  const int before_sets[] = {0, FE_INEXACT, FE_OVERFLOW | FE_INVALID, FE_DIVBYZERO | FE_UNDERFLOW,
+                             FE_ALL_EXCEPT};
+  for (long double x : args) {
+    for (int set : before_sets) {
+      SCOPED_TRACE(describe(x) + " flags before " + std::to_string(set));
+      std::feclearexcept(FE_ALL_EXCEPT);
+      std::feraiseexcept(set);
+      const int before = all_flags();
+      ASSERT_EQ(before, set);
+      orv_kestle_tgammal(x);
+      EXPECT_EQ(all_flags(), before);
+    }
+  }
+}
+
+TEST(Tgamma, AnOverflowInsideDoesNotLeakButErrnoStays) {
+  // Without the guard the core raises overflow here: 1/z overflows.
+  const long double x = 0x1p-16445L;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  const long double raw =
+      core::detail::gamma_imp(x, core::policies::c99_policy(), core::lanczos::lanczos17m64());
+  EXPECT_SAME_BITS(raw, inf);
+  EXPECT_NE(std::fetestexcept(FE_OVERFLOW), 0);
+
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::feraiseexcept(FE_INEXACT);
+  const auto got = call_with_errno([&] { return orv_kestle_tgammal(x); });
+  EXPECT_SAME_BITS(got.value, inf);
+  EXPECT_EQ(got.err, ERANGE);
+  EXPECT_EQ(std::fetestexcept(FE_OVERFLOW), 0);
+  EXPECT_NE(std::fetestexcept(FE_INEXACT), 0);
+}
+
+TEST(ExceptionFlagGuard, ClearsThenRestoresAlsoWhenAnExceptionLeaves) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::feraiseexcept(FE_INEXACT | FE_UNDERFLOW);
+  bool caught = false;
+  try {
+    core::detail::exception_flag_guard guard;
+    EXPECT_EQ(all_flags(), 0);
+    std::feraiseexcept(FE_OVERFLOW | FE_INVALID);
+    throw 42;
+  } catch (int) {
+    caught = true;
+  }
+  EXPECT_TRUE(caught);
+  EXPECT_EQ(all_flags(), FE_INEXACT | FE_UNDERFLOW);
+}
+
+TEST(Tgamma, AccuracyPerBranch) {
+  for (unsigned k = 0; k < std::size(regions); ++k) {
+    const region& r = regions[k];
+    kestle_test::sampler s(0x7a33a000u + k);
+    kestle_test::error_stats ours, platform;
+    for (int i = 0; i < 20000; ++i) {
+      long double x = r.log_scale ? s.log_uniform(r.lo, r.hi) : s.uniform(r.lo, r.hi);
+      if (r.negative) x = -x;
+      if (x <= 0 && std::floor(x) == x) continue;  // poles
+      const kestle_test::exact v = gamma_exact(x);
+      ours.add(kestle_test::ulp_error(orv_kestle_tgammal(x), v), x);
+      platform.add(kestle_test::ulp_error(::tgammal(x), v), x);
+    }
+    EXPECT_LE(ours.max_abs, r.tolerance) << r.name << ": " << ours.report();
+    std::printf("[ accuracy ] %-30s %s\n", r.name, ours.report().c_str());
+    std::printf("[ platform ] %-30s %s\n", r.name, platform.report().c_str());
+  }
+}
+
+TEST(Tgamma, RegressionInputs) {
+  const auto inputs = kestle_test::regression_inputs("tgamma");
+  EXPECT_FALSE(inputs.empty());
+  for (long double x : inputs) {
+    const region* r = region_of(x);
+    ASSERT_NE(r, nullptr) << describe(x) << " lies in no accuracy region";
+    const double e = kestle_test::ulp_error(orv_kestle_tgammal(x), gamma_exact(x));
+    EXPECT_LE(std::fabs(e), r->tolerance) << describe(x) << " in " << r->name;
+  }
+}
+
+}  // namespace
