@@ -131,6 +131,7 @@ struct regime {
   // the larger, L is drawn log-uniform on [large_lo, large_hi).
   long double large_lo = 0, large_hi = 0;
   bool absolute = false;  // also report the absolute error (near roots)
+  bool (*excluded)(long double x) = nullptr;  // arguments drawn again (the poles of a gamma function)
 };
 
 struct function {
@@ -148,6 +149,13 @@ long double identity(long double t) { return t; }
 long double negate(long double t) { return -t; }
 long double one_plus(long double t) { return 1 + t; }
 long double one_minus(long double t) { return 1 - t; }
+bool integer(long double x) { return std::floor(x) == x; }
+
+// Poles left out: a regime of negative gamma arguments measures the values.
+regime without_poles(regime r) {
+  r.excluded = integer;
+  return r;
+}
 
 regime range(std::string name, distribution how, long double lo, long double hi,
              std::function<long double(long double)> argument = identity, std::string axis = "x") {
@@ -256,6 +264,52 @@ std::vector<function> table() {
       logu("[1, 1e4000)", 1.0L, 1e4000L),
   }));
 
+
+  t.push_back(unary_function("tgamma", "tgammal", orv_kestle_tgammal, ::tgammal, mpfr_gamma, {
+      logu("[2^-16384, sqrt(eps)), 1/x - euler", 0x1p-16384L, root_eps),
+      logu("[sqrt(eps), 1), Lanczos", root_eps, 1.0L),
+      uni("(1, 10), Lanczos", 1.0L, 10.0L),
+      uni("[10, 170), Lanczos", 10.0L, 170.0L),
+      uni("[170, 1545), Lanczos", 170.0L, 1545.0L),
+      uni("[1545, 1755.5), Lanczos, power split in two", 1545.0L, 1755.5L),
+      without_poles(range("(-20, 0), shifted up", d::uniform, 0x1p-60L, 20.0L, negate, "-x")),
+      without_poles(range("(-170, -20], reflection", d::uniform, 20.0L, 170.0L, negate, "-x")),
+      without_poles(range("(-1754.5, -170], reflection", d::uniform, 170.0L, 1754.5L, negate, "-x")),
+      without_poles(range("(-1760, -1754.5], reflection, denormal results", d::uniform, 1754.5L, 1760.0L,
+                          negate, "-x")),
+  }, "From about -1754.5 down, the product x·sin(πx)·Γ(-x) of the reflection overflows and the result "
+     "is ±0 with ERANGE (an underflow) where the true value is a denormal, down to about -1760: the "
+     "errors of the last regime are those zeros, in units of 2^-16445."));
+
+  {
+    std::vector<regime> g = {
+        logu("(0, sqrt(eps)), -log x or log(1/x - euler)", min_denormal, root_eps),
+        neg_logu("(-sqrt(eps), 0), log(1/x - euler)", min_denormal, root_eps),
+        logu("[sqrt(eps), 0.5], shifted into B", root_eps, std::nextafter(0.5L, 1.0L)),
+        uni("(0.5, 1), shifted into C", std::nextafter(0.5L, 1.0L), 1.0L),
+        uni("(1, 1.5], B", std::nextafter(1.0L, 2.0L), std::nextafter(1.5L, 2.0L)),
+        uni("(1.5, 2), C", std::nextafter(1.5L, 2.0L), 2.0L),
+        uni("(2, 3), A", std::nextafter(2.0L, 3.0L), 3.0L),
+        uni("[3, 15), A after reduction", 3.0L, 15.0L),
+        uni("[15, 100), log of tgamma", 15.0L, 100.0L),
+        logu("[100, 1e4928), scaled Lanczos", 100.0L, 1e4928L),
+        neg_logu("(-1, -sqrt(eps)], reflection", root_eps, 1.0L),
+        without_poles(range("(-20, -1), reflection", d::uniform, 1.0L, 20.0L, negate, "-x")),
+        without_poles(neg_logu("(-2^63, -20], reflection", 20.0L, 0x1p63L)),
+        near("near the root 1", 1.0L, 0x1p-64L, 0x1p-4L),
+        near("near the root 2", 2.0L, 0x1p-63L, 0x1p-4L),
+    };
+    for (int n = 2; n <= 4; ++n) {
+      for (long double root : lgamma_negative_roots(n)) {
+        // Stay clear of the poles on either side.
+        const long double gap = std::min(root - std::floor(root), std::ceil(root) - root);
+        g.push_back(near("near the root " + short_text(root), root, std::fabs(root) * 0x1p-63L,
+                         std::min(0x1p-6L, gap / 2)));
+      }
+    }
+    t.push_back(unary_function("lgamma", "lgammal_r", orv_kestle_lgammal, platform_lgamma, mpfr_lgamma_abs,
+                               std::move(g)));
+  }
 
   t.push_back(unary_function("asinh", "asinhl", orv_kestle_asinhl, ::asinhl, mpfr_asinh, {
       range("|x| < sqrt(eps), x itself", d::signed_log, min_denormal, root_eps, identity, "x"),
@@ -395,7 +449,11 @@ sample draw_sample(generator& g, const function& f, const regime& r) {
     s.x = a;
     s.y = b;
   } else {
-    s.x = r.argument(s.t);
+    for (;;) {
+      s.x = r.argument(s.t);
+      if (!r.excluded || !r.excluded(s.x)) break;
+      s.t = draw(g, r.how, r.lo, r.hi);
+    }
   }
   return s;
 }
