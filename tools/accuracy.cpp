@@ -278,7 +278,7 @@ std::vector<function> table() {
       without_poles(range("(-1760, -1754.5], reflection, denormal results", d::uniform, 1754.5L, 1760.0L,
                           negate, "-x")),
   }, "From about -1754.5 down, the product x·sin(πx)·Γ(-x) of the reflection overflows and the result "
-     "is ±0 with ERANGE (an underflow) where the true value is a denormal, down to about -1760: the "
+     "is +0 with ERANGE (an underflow) where the true value is a denormal, down to about -1760: the "
      "errors of the last regime are those zeros, in units of 2^-16445."));
 
   {
