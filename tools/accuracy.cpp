@@ -132,6 +132,7 @@ struct regime {
   long double large_lo = 0, large_hi = 0;
   bool absolute = false;  // also report the absolute error (near roots)
   bool (*excluded)(long double x) = nullptr;  // arguments drawn again (the poles of a gamma function)
+  bool regression = true;  // whether its worst arguments are hard cases for the tests
 };
 
 struct function {
@@ -150,6 +151,14 @@ long double negate(long double t) { return -t; }
 long double one_plus(long double t) { return 1 + t; }
 long double one_minus(long double t) { return 1 - t; }
 bool integer(long double x) { return std::floor(x) == x; }
+
+// A regime whose errors are those of a documented limit (a result flushed to
+// zero), not hard cases of an approximation: its worst arguments are left out
+// of the regression inputs.
+regime by_design(regime r) {
+  r.regression = false;
+  return r;
+}
 
 // Poles left out: a regime of negative gamma arguments measures the values.
 regime without_poles(regime r) {
@@ -275,8 +284,8 @@ std::vector<function> table() {
       without_poles(range("(-20, 0), shifted up", d::uniform, 0x1p-60L, 20.0L, negate, "-x")),
       without_poles(range("(-170, -20], reflection", d::uniform, 20.0L, 170.0L, negate, "-x")),
       without_poles(range("(-1754.5, -170], reflection", d::uniform, 170.0L, 1754.5L, negate, "-x")),
-      without_poles(range("(-1760, -1754.5], reflection, denormal results", d::uniform, 1754.5L, 1760.0L,
-                          negate, "-x")),
+      by_design(without_poles(range("(-1760, -1754.5], reflection, denormal results", d::uniform, 1754.5L,
+                                    1760.0L, negate, "-x"))),
   }, "From about -1754.5 down, the product x·sin(πx)·Γ(-x) of the reflection overflows and the result "
      "is +0 with ERANGE (an underflow) where the true value is a denormal, down to about -1760: the "
      "errors of the last regime are those zeros, in units of 2^-16445."));
@@ -649,8 +658,11 @@ void append_regression_inputs(const options& o, const function& f, const std::ve
   };
   for (std::size_t i = 0; i < f.regimes.size(); ++i) {
     const side_stats& s = results[i].ours;
-    // A correctly rounded worst case (error at most half an ulp) is no hard case.
-    if (s.max > 0.5) consider(s.worst, f.regimes[i].name + ": " + ulps(s.max) + " ulp");
+    if (!f.regimes[i].regression) continue;
+    // A correctly rounded worst case (error at most half an ulp) is no hard
+    // case; near a root the largest error in ulps is merely the closest
+    // argument, and the absolute error is the measure.
+    if (s.max > 0.5 && !f.regimes[i].absolute) consider(s.worst, f.regimes[i].name + ": " + ulps(s.max) + " ulp");
     if (f.regimes[i].absolute && s.max_abs > 0) {
       consider(s.worst_abs, f.regimes[i].name + ": absolute error " + sci(s.max_abs));
     }
