@@ -1,7 +1,17 @@
 #include "orv_kestle_math_c99l.h"
 
 #include "math/gamma.hpp"
+#include "math/lanczos.hpp"
+#include "math/load_time.hpp"
 
 extern "C" long double orv_kestle_lgammal(long double x) noexcept {
   return orv_kestle::math::lgamma(x, orv_kestle::math::policies::c99_policy());
 }
+
+// Load-time initialisation of this file: the lgamma tables, then the Lanczos tables.
+namespace {
+using namespace orv_kestle::math;
+const detail::file_initialization<detail::lgamma_initializer<long double, policies::c99_policy>,
+                                  lanczos::lanczos_initializer<lanczos::lanczos17m64, long double>>
+    load_time_tables;
+}  // namespace

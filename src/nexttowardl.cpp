@@ -1,7 +1,17 @@
 #include "orv_kestle_math_c99l.h"
 
 #include "math/next.hpp"
+#include "math/lanczos.hpp"
+#include "math/load_time.hpp"
 
 extern "C" long double orv_kestle_nexttowardl(long double x, long double y) noexcept {
   return orv_kestle::math::nexttoward(x, y, orv_kestle::math::policies::c99_policy());
 }
+
+// Load-time initialisation of this file: the Lanczos tables, then the minimum-shift value.
+namespace {
+using namespace orv_kestle::math;
+const detail::file_initialization<lanczos::lanczos_initializer<lanczos::lanczos17m64, long double>,
+                                  detail::min_shift_initializer<long double>>
+    load_time_tables;
+}  // namespace

@@ -1,7 +1,16 @@
 #include "orv_kestle_math_c99l.h"
 
 #include "math/rounding.hpp"
+#include "math/lanczos.hpp"
+#include "math/load_time.hpp"
 
 extern "C" long double orv_kestle_roundl(long double x) noexcept {
   return orv_kestle::math::round(x, orv_kestle::math::policies::c99_policy());
 }
+
+// Load-time initialisation of this file: the Lanczos tables.
+namespace {
+using namespace orv_kestle::math;
+const detail::file_initialization<lanczos::lanczos_initializer<lanczos::lanczos17m64, long double>>
+    load_time_tables;
+}  // namespace

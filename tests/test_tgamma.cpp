@@ -1,6 +1,7 @@
 // tgamma: poles and special values, the limits of each branch, the reports,
 // the exception-flag guard, the factorial table and accuracy against MPFR.
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <cfenv>
 #include <cmath>
@@ -249,13 +250,12 @@ TEST(Tgamma, AnOverflowInsideDoesNotLeakButErrnoStays) {
   EXPECT_NE(std::fetestexcept(FE_INEXACT), 0);
 }
 
-TEST(ExceptionFlagGuard, ClearsThenRestoresAlsoWhenAnExceptionLeaves) {
+TEST(ExceptionFlagGuard, RestoresAlsoWhenAnExceptionLeaves) {
   std::feclearexcept(FE_ALL_EXCEPT);
   std::feraiseexcept(FE_INEXACT | FE_UNDERFLOW);
   bool caught = false;
   try {
     core::detail::exception_flag_guard guard;
-    EXPECT_EQ(all_flags(), 0);
     std::feraiseexcept(FE_OVERFLOW | FE_INVALID);
     throw 42;
   } catch (int) {
@@ -263,6 +263,49 @@ TEST(ExceptionFlagGuard, ClearsThenRestoresAlsoWhenAnExceptionLeaves) {
   }
   EXPECT_TRUE(caught);
   EXPECT_EQ(all_flags(), FE_INEXACT | FE_UNDERFLOW);
+}
+
+// The flags live in two registers, the x87 status word and MXCSR; each must
+// come back as it was, whichever of them the computation touched.
+std::uint16_t x87_flags() {
+  std::uint16_t sw;
+  __asm__ volatile("fnstsw %0" : "=am"(sw));
+  return sw & FE_ALL_EXCEPT;
+}
+unsigned sse_flags() { return _mm_getcsr() & FE_ALL_EXCEPT; }
+void set_x87_flags(unsigned f) {
+  fenv_t env;
+  __asm__ volatile("fnstenv %0" : "=m"(env));
+  env.__status_word = static_cast<unsigned short>((env.__status_word & ~FE_ALL_EXCEPT) | f);
+  __asm__ volatile("fldenv %0" : : "m"(env));
+}
+void set_sse_flags(unsigned f) { _mm_setcsr((_mm_getcsr() & ~FE_ALL_EXCEPT) | f); }
+
+TEST(ExceptionFlagGuard, EachRegisterKeepsItsOwnFlags) {
+  struct row {
+    unsigned x87, sse;
+  } rows[] = {
+      {0, 0}, {FE_INEXACT, 0}, {0, FE_INEXACT}, {FE_UNDERFLOW, FE_OVERFLOW},
+      {FE_ALL_EXCEPT, 0}, {0, FE_ALL_EXCEPT}, {FE_INVALID | FE_INEXACT, FE_DIVBYZERO},
+  };
+  // Finite, overflowing, underflowing, pole and NaN paths.
+  const long double args[] = {10.5L, 1756.0L, -2000.5L, 0x1p-16445L, -3.0L, 1e-12L, library_nan};
+  for (const row& r : rows) {
+    for (long double x : args) {
+      SCOPED_TRACE(describe(x) + " x87 " + std::to_string(r.x87) + " sse " + std::to_string(r.sse));
+      set_x87_flags(r.x87);
+      set_sse_flags(r.sse);
+      orv_kestle_tgammal(x);
+      EXPECT_EQ(x87_flags(), r.x87);
+      EXPECT_EQ(sse_flags(), r.sse);
+      set_x87_flags(r.x87);
+      set_sse_flags(r.sse);
+      orv_kestle_lgammal(x);
+      EXPECT_EQ(x87_flags(), r.x87);
+      EXPECT_EQ(sse_flags(), r.sse);
+    }
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 TEST(Tgamma, AccuracyPerBranch) {

@@ -49,6 +49,8 @@ const entry functions[] = {
     {"atanh", orv_kestle_atanhl, nullptr, nullptr, nullptr},
     {"cbrt", orv_kestle_cbrtl, nullptr, nullptr, nullptr},
     {"copysign", nullptr, orv_kestle_copysignl, nullptr, nullptr},
+    {"erf", orv_kestle_erfl, nullptr, nullptr, nullptr},
+    {"erfc", orv_kestle_erfcl, nullptr, nullptr, nullptr},
     {"expm1", orv_kestle_expm1l, nullptr, nullptr, nullptr},
     {"fmax", nullptr, orv_kestle_fmaxl, nullptr, nullptr},
     {"fmin", nullptr, orv_kestle_fminl, nullptr, nullptr},
@@ -173,7 +175,7 @@ int classify(const char* text) {
   const int flags = std::fetestexcept(FE_ALL_EXCEPT);
 
   std::printf("classify(%s) = %s (%d)\n", text, class_name(c), c);
-  std::printf("  value    %.21Lg\n", x);
+  std::printf("  value    %.20Le\n", x);
   std::printf("  encoding %s\n", encoding(x).c_str());
   std::printf("  isnan %d  isinf %d  isfinite %d  isnormal %d  signbit %d\n", nan, inf, finite, normal, sign);
   if (err == 0) std::printf("  errno    unchanged\n");
@@ -230,7 +232,7 @@ int main(int argc, char** argv) {
   if (integer_result) {
     std::printf("%lld\n", ir);
   } else {
-    std::printf("%.21Lg\n", r);
+    std::printf("%.20Le\n", r);  // 21 significant digits
     std::printf("  hex      %La\n", r);
     std::printf("  encoding %s\n", encoding(r).c_str());
   }

@@ -5,34 +5,87 @@
 // is scaled back) whatever the final result; the caller must see its own flags
 // afterwards, exactly as it had them. errno is not touched: every report made
 // inside stays visible.
+//
+// Method
+//   The net effect of "save the flags, clear them, compute, restore the saved
+//   flags" is that the caller's flags (invalid, divide-by-zero, overflow,
+//   underflow, inexact: FE_ALL_EXCEPT = 0x3d) come back as they were. On
+//   x86-64 they live in two registers, the x87 status word and MXCSR, and the
+//   C library's save/clear/restore goes through fnstenv/fldenv, about 100 ns
+//   each on current cores. The guard instead reads both registers on entry
+//   (fnstsw, stmxcsr: a few cycles), lets the computation run, and on exit
+//   writes back only what changed:
+//     - MXCSR: its flag bits, with one ldmxcsr, when they differ;
+//     - x87: nothing when no flag changed (the caller already had every flag
+//       the computation raised, e.g. inexact); fnclex when the caller had no
+//       x87 flag at all (the common case of a clean status word); otherwise
+//       the status word is patched through fnstenv/fldenv.
+//   Clearing the flags before the computation is not needed: nothing in the
+//   library reads them, and the result bits do not depend on them.
+//   Both registers keep their own flags, so fetestexcept, which reports the
+//   union of the two, sees exactly what it saw before the call.
 #pragma once
 
 #include <cfenv>
+#include <cstdint>
+#include <xmmintrin.h>
 
 namespace orv_kestle {
 namespace math {
 namespace detail {
 
-// The x87/SSE flags: invalid, divide-by-zero, overflow, underflow, inexact.
 static_assert(FE_ALL_EXCEPT == 0x3d, "x86-64 exception flags expected");
 
-// Saves and clears the exception flags on construction; the destructor puts
-// the saved flags back, so they are restored on every way out of the scope,
-// an exception included. Declare it before the computation and let the
-// result be formed before the scope ends.
+// Restores the caller's exception flags when the scope ends, on every way out
+// of it (an exception included). Declare it before the computation, and pass
+// the argument and the result through keep() so that the computation stays
+// between the two register reads.
 class exception_flag_guard {
  public:
-  exception_flag_guard() noexcept {
-    ::fegetexceptflag(&saved_, FE_ALL_EXCEPT);
-    ::feclearexcept(FE_ALL_EXCEPT);
-  }
-  ~exception_flag_guard() { ::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
+  exception_flag_guard() noexcept : x87_(x87_status()), sse_(_mm_getcsr()) {}
+  ~exception_flag_guard() { restore(); }
 
   exception_flag_guard(const exception_flag_guard&) = delete;
   exception_flag_guard& operator=(const exception_flag_guard&) = delete;
 
+  // Forces v to be computed and held in memory at this point: the compiler
+  // cannot move the computation of v across it, nor across the guard's
+  // register accesses, which are ordered with it.
+  template <class T>
+  static void keep(T& v) noexcept {
+    __asm__ volatile("" : "+m"(v));
+  }
+
  private:
-  fexcept_t saved_;
+  static constexpr unsigned flags = FE_ALL_EXCEPT;
+  // Every x87 exception flag, the denormal-operand flag and the stack fault
+  // included: fnclex is the exact restore only when none was set.
+  static constexpr unsigned x87_any_flag = 0x7f;
+
+  static std::uint16_t x87_status() noexcept {
+    std::uint16_t sw;
+    __asm__ volatile("fnstsw %0" : "=am"(sw));
+    return sw;
+  }
+
+  void restore() noexcept {
+    const std::uint16_t sw = x87_status();
+    if ((sw ^ x87_) & flags) {
+      if ((x87_ & x87_any_flag) == 0) {
+        __asm__ volatile("fnclex");
+      } else {
+        fenv_t env;
+        __asm__ volatile("fnstenv %0" : "=m"(env));
+        env.__status_word = static_cast<unsigned short>((env.__status_word & ~flags) | (x87_ & flags));
+        __asm__ volatile("fldenv %0" : : "m"(env));
+      }
+    }
+    const unsigned csr = _mm_getcsr();
+    if ((csr ^ sse_) & flags) _mm_setcsr((csr & ~flags) | (sse_ & flags));
+  }
+
+  std::uint16_t x87_;
+  unsigned sse_;
 };
 
 }  // namespace detail

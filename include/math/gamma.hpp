@@ -44,6 +44,7 @@
 #include "math/fenv_guard.hpp"
 #include "math/fp_bits.hpp"
 #include "math/lanczos.hpp"
+#include "math/load_time.hpp"
 #include "math/policies.hpp"
 #include "math/runtime_table.hpp"
 #include "math/tools.hpp"
@@ -290,16 +291,37 @@ T lgamma_imp(T z, const Policy& pol, const Lanczos& l, int* sign) {
 template <class T, class Policy>
 inline typename tools::promote_args<T>::type tgamma(T z, const Policy& pol) {
   detail::exception_flag_guard guard;
-  return policies::check_final_result(detail::gamma_imp(z, pol, lanczos::lanczos17m64()));
+  detail::exception_flag_guard::keep(z);
+  typename tools::promote_args<T>::type r =
+      policies::check_final_result(detail::gamma_imp(z, pol, lanczos::lanczos17m64()));
+  detail::exception_flag_guard::keep(r);
+  return r;
 }
 
 // ln|Gamma(z)| with the final result check, inside the exception-flag guard.
 template <class T, class Policy>
 inline typename tools::promote_args<T>::type lgamma(T z, const Policy& pol) {
   detail::exception_flag_guard guard;
-  return policies::check_final_result(
+  detail::exception_flag_guard::keep(z);
+  typename tools::promote_args<T>::type r = policies::check_final_result(
       detail::lgamma_imp(z, pol, lanczos::lanczos17m64(), static_cast<int*>(nullptr)));
+  detail::exception_flag_guard::keep(r);
+  return r;
 }
+
+namespace detail {
+// Fills the three pairs of lgamma_small_imp's tables while the library loads,
+// by evaluating one argument in each interval (A, B, C); the results are
+// discarded.
+template <class T, class Policy>
+struct lgamma_initializer : initializer_base<lgamma_initializer<T, Policy>> {
+  static void do_init() noexcept {
+    lgamma(T(2.5), Policy());
+    lgamma(T(1.25), Policy());
+    lgamma(T(1.75), Policy());
+  }
+};
+}  // namespace detail
 
 }  // namespace math
 }  // namespace orv_kestle

@@ -13,6 +13,7 @@
 //   turns to powers of 1/z above 1, so no power of a large z is formed.
 #pragma once
 
+#include "math/load_time.hpp"
 #include "math/runtime_table.hpp"
 #include "math/tools.hpp"
 
@@ -65,6 +66,13 @@ class lanczos17m64 {
     return tools::evaluate_rational(num, denom, z);
   }
 
+ // Fills the two run-time numerator tables, lanczos_sum's first, without
+  // evaluating either sum.
+  static void fill_tables() noexcept {
+    tools::runtime_table<detail::lanczos17m64_sum_num>::get();
+    tools::runtime_table<detail::lanczos17m64_sum_expG_scaled_num>::get();
+  }
+
  private:
   // The denominator of both sums, z(z + 1)(z + 2)...(z + 15), coefficient of
   // z^k; all integers, held exactly. Constant data.
@@ -90,6 +98,13 @@ class lanczos17m64 {
     };
     return denom;
   }
+};
+
+// Every source file of the library requests this one: the Lanczos tables are
+// filled while the library loads.
+template <class Lanczos, class T>
+struct lanczos_initializer : math::detail::initializer_base<lanczos_initializer<Lanczos, T>> {
+  static void do_init() noexcept { Lanczos::fill_tables(); }
 };
 
 }  // namespace lanczos

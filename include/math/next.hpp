@@ -32,6 +32,7 @@
 #include <xmmintrin.h>
 
 #include "math/fp_bits.hpp"
+#include "math/load_time.hpp"
 #include "math/policies.hpp"
 #include "math/runtime_table.hpp"
 
@@ -56,6 +57,13 @@ inline T get_min_shift_value() noexcept {
   const auto& val = tools::runtime_table<min_shift_source>::get();
   return val[0];
 }
+
+// Fills `val` while the library loads; `m` waits for the first step that
+// needs it.
+template <class T>
+struct min_shift_initializer : initializer_base<min_shift_initializer<T>> {
+  static void do_init() noexcept { get_min_shift_value<T>(); }
+};
 
 // The smallest positive value of the caller's current arithmetic. MXCSR is
 // read on every call: its flush-to-zero (bit 15) and denormals-are-zero (bit 6)

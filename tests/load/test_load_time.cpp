@@ -32,15 +32,23 @@ using unary = long double (*)(long double);
 
 // Tables the loader fills, and tables filled on first use only.
 const char* const filled_at_load[] = {
-    "placeholder-never-matches",
+    "lanczos_sum.num",  "lanczos_sum_expG_scaled.num",
+    "erf.c",  "erf.P0", "erf.Q0", "erf.P1", "erf.Q1", "erf.P2", "erf.Q2", "erf.P3", "erf.Q3",
+    "erf.P4", "erf.Q4",
+    "lgamma_small.A.P", "lgamma_small.A.Q", "lgamma_small.B.P", "lgamma_small.B.Q",
+    "lgamma_small.C.P", "lgamma_small.C.Q", "min_shift.val",
 };
-const char* const filled_on_first_use[] = {"expm1.n", "expm1.d"};
+const char* const filled_on_first_use[] = {"expm1.n", "expm1.d", "smallest_value.m"};
 
 int check_states(probe_fn probe, const char* const* names, std::size_t n, int expected) {
   int failures = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const int state = probe(names[i]);
-    if (state == -1) continue;  // a family this build does not have
+    if (state == -1) {
+      std::fprintf(stderr, "table %s: unknown to the probe\n", names[i]);
+      ++failures;
+      continue;
+    }
     if (state != expected) {
       std::fprintf(stderr, "table %s: state %d, expected %d\n", names[i], state, expected);
       ++failures;
@@ -65,7 +73,11 @@ TEST(LoadTime, TablesAreFilledWhenTheLibraryHasLoaded) {
     auto expm1 = reinterpret_cast<unary>(dlsym(h, "orv_kestle_expm1l"));
     if (!expm1) return 12;
     expm1(0.25L);
-    failures += check_states(probe, filled_on_first_use, std::size(filled_on_first_use), 1);
+    if (probe("expm1.n") != 1 || probe("expm1.d") != 1) ++failures;
+    auto next = reinterpret_cast<long double (*)(long double, long double)>(dlsym(h, "orv_kestle_nextafterl"));
+    if (!next) return 13;
+    next(0.0L, 1.0L);
+    if (probe("smallest_value.m") != 1) ++failures;
     return failures ? 1 : 0;
   });
   EXPECT_EQ(rc, 0);

@@ -1,0 +1,246 @@
+// erf and erfc of long double from one core.
+//
+// Method
+//   The core computes whichever of erf and erfc is small for the argument and
+//   gets the other as 1 minus it, so neither is ever formed by cancellation
+//   where it is tiny. For z >= 0:
+//     z < 1e-10        erf(z) = z*1.125 + z*c, 1.125 + c = 2/sqrt(pi): the
+//                      next term of the series is z*z/3 of the first, under
+//                      2^-68.
+//     [1e-10, 0.5)     erf(z) = z*(Y + P(z*z)/Q(z*z)).
+//     [0.5, cut-off)   erfc(z) = (e^(-z*z)/z)*(offset + P(v)/Q(v)) on the
+//                      intervals [0.5, 1.5), [1.5, 2.5), [2.5, 4.5) with v
+//                      the distance from 0.5, 1.5, 3.5, and [4.5, cut-off)
+//                      with v = 1/z. e^(-z*z) comes from expl of the rounded
+//                      square: its rounding error, up to ulp(z*z)/2, is an
+//                      error of that size in the exponent and so a relative
+//                      error of the result that grows with z*z.
+//     beyond           erfc(z) = 0, erf(z) = 1. The cut-off is 110 for erfc,
+//                      where e^(-z*z) is far below the smallest denormal, and
+//                      6.4f for erf, where erfc(z) ~ 1.4e-19 is under 3 ulps
+//                      of the result just below 1.
+//   Each offset is exact in single precision and close to the bracket's mean
+//   on its interval, so the rational term is a small correction and its
+//   relative error reaches the result scaled down.
+//   Negative z: erf is odd; erfc(z) = 1 + erf(-z) on [-0.5, 0), where erf(-z)
+//   is small, and 2 - erfc(-z) below -0.5, where erfc(-z) is small.
+//   A NaN fails every comparison and so reaches the 'beyond' branch, where
+//   it would give 1 or 0; it is caught there, off the paths of the numbers,
+//   and returned as a NaN.
+#pragma once
+
+#include <cmath>
+#include <type_traits>
+
+#include "math/policies.hpp"
+#include "math/load_time.hpp"
+#include "math/runtime_table.hpp"
+#include "math/tools.hpp"
+
+namespace orv_kestle {
+namespace math {
+namespace detail {
+
+// erf(z) ~ z*(1.125 + c) below 1e-10; c = 2/sqrt(pi) - 1.125.
+struct erf_c {
+  static constexpr long double values[1] = {3.37916709551257389623e-3L};
+};
+
+// [1e-10, 0.5), v = z*z: erf(z)/z - Y ~ P(v)/Q(v); Q[0] = 1. Y + P/Q is within
+// 2^-67.8 of erf(z)/z, relative.
+struct erf_p0 {
+  static constexpr long double values[6] = {
+      8.34305892146531988954e-2L,  -3.38097283075565413707e-1L, -5.09602734406067204612e-2L,
+      -9.04906346158537794403e-3L, -4.89468651464798669188e-4L, -2.00305626366151877758e-5L,
+  };
+};
+struct erf_q0 {
+  static constexpr long double values[6] = {
+      1.00000000000000000000e+0L, 4.55817300515875172451e-1L, 9.16537354356241792039e-2L,
+      1.02722652675910031203e-2L, 6.50511752687851548732e-4L, 1.89532519105655496785e-5L,
+  };
+};
+
+// [0.5, 1.5), v = z - 0.5: z*e^(z*z)*erfc(z) - 0.405935764312744140625 ~ P(v)/Q(v);
+// Q[0] = 1. The bracket is within 2^-63.5 relative (at worst near 0.51).
+struct erf_p1 {
+  static constexpr long double values[8] = {
+      -9.80905922162812031687e-2L, 1.59989089922969141333e-1L,  2.22359821619935712380e-1L,
+      1.27303921703577362312e-1L,  3.84057530342762400268e-2L,  6.28431160851156719316e-3L,
+      4.41266654514391746426e-4L,  2.66689068336295642559e-8L,
+  };
+};
+struct erf_q1 {
+  static constexpr long double values[7] = {
+      1.00000000000000000000e+0L, 2.03237474985469469282e+0L, 1.78355454954969405224e+0L,
+      8.67940326293760578205e-1L, 2.48025606990021698395e-1L, 3.96649631833002269848e-2L,
+      2.79220237309449026802e-3L,
+  };
+};
+
+// [1.5, 2.5), v = z - 1.5: z*e^(z*z)*erfc(z) - 0.50672817230224609375 ~ P(v)/Q(v);
+// Q[0] = 1. The bracket is within 2^-67.5 relative.
+struct erf_p2 {
+  static constexpr long double values[7] = {
+      -2.43500476207698402162e-2L, 3.43522687935671451312e-2L,  5.05420824305544949554e-2L,
+      2.57479325917757388206e-2L,  6.69349844190354356134e-3L,  9.08079144160995244444e-4L,
+      5.15917266698050027925e-5L,
+  };
+};
+struct erf_q2 {
+  static constexpr long double values[7] = {
+      1.00000000000000000000e+0L, 1.71657861671930336346e+0L, 1.26409634824280366213e+0L,
+      5.12371437838969015944e-1L, 1.20902623051120950936e-1L, 1.58027197831887485265e-2L,
+      8.97871370778031611459e-4L,
+  };
+};
+
+// [2.5, 4.5), v = z - 3.5: z*e^(z*z)*erfc(z) - 0.5405750274658203125 ~ P(v)/Q(v);
+// Q[0] = 1. The bracket is within 2^-65.0 relative.
+struct erf_p3 {
+  static constexpr long double values[7] = {
+      2.95276716530972840336e-3L, 1.41853245895495604049e-2L, 1.04959584626432293901e-2L,
+      3.43963795976100077623e-3L, 5.90654411948776378968e-4L, 5.23435380636174008678e-5L,
+      1.89896043050331257261e-6L,
+  };
+};
+struct erf_q3 {
+  static constexpr long double values[7] = {
+      1.00000000000000000000e+0L, 1.19352160185285642569e+0L, 6.03256964363454392848e-1L,
+      1.65411142458540585839e-1L, 2.59729870946203166465e-2L, 2.21657568292893699150e-3L,
+      8.04149464190309799781e-5L,
+  };
+};
+
+// [4.5, 110), v = 1/z: z*e^(z*z)*erfc(z) - 0.55825519561767578125 ~ P(v)/Q(v);
+// Q[0] = 1. The bracket is within 2^-66.2 relative.
+struct erf_p4 {
+  static constexpr long double values[9] = {
+      5.93438793008050214100e-3L,  2.80666231009089713939e-2L,  -1.41597835204583050037e-1L,
+      -9.78088201154300548867e-1L, -5.47351527796012049445e+0L, -1.38677304660245326630e+1L,
+      -2.71274948720539821716e+1L, -2.92545152747009461515e+1L, -1.68865774499799676939e+1L,
+  };
+};
+struct erf_q4 {
+  static constexpr long double values[9] = {
+      1.00000000000000000000e+0L, 4.72948911186645394545e+0L, 2.36750543147695749219e+1L,
+      6.00021517335693186784e+1L, 1.31766251645149522861e+2L, 1.78167924971283482508e+2L,
+      1.82499390505915222702e+2L, 1.04365251479578577988e+2L, 3.08365511891224291716e+1L,
+  };
+};
+
+// erf(z) (complement false) or erfc(z) (complement true). Raises no error;
+// the callers apply the final result check.
+template <class T, class Policy>
+T erf_imp(T z, bool complement, const Policy& pol, const tools::precision_tag64& tag) {
+  static_assert(std::is_same<T, long double>::value, "the tables are for the 64-bit significand");
+
+  if (z < 0) {  // -0 is not negative: it takes the z = 0 branch below
+    if (!complement) return -erf_imp(T(-z), false, pol, tag);
+    if (z < -0.5f) return 2 - erf_imp(T(-z), true, pol, tag);
+    return 1 + erf_imp(T(-z), false, pol, tag);
+  }
+
+  T r;
+  if (z < 0.5f) {
+    // r = erf(z).
+    if (z == 0) {
+      r = 0;
+    } else if (z < 1e-10) {  // the double nearest 1e-10, just above the long double nearest
+      const auto& c = tools::runtime_table<erf_c>::get();
+      r = z * T(1.125f) + z * c[0];
+    } else {
+      static const float Y = 1.044948577880859375f;
+      const auto& P = tools::runtime_table<erf_p0>::get();
+      const auto& Q = tools::runtime_table<erf_q0>::get();
+      const T zz = z * z;
+      const T zz2 = zz * zz;
+      const T p = ((P[4] * zz2 + P[2]) * zz2 + P[0]) + ((P[5] * zz2 + P[3]) * zz2 + P[1]) * zz;
+      const T q = ((Q[4] * zz2 + Q[2]) * zz2 + Q[0]) + ((Q[5] * zz2 + Q[3]) * zz2 + Q[1]) * zz;
+      r = z * (Y + p / q);
+    }
+  } else {
+    // z >= 0.5 (or a NaN): r = erfc(z), and the sense of the result flips.
+    const T cutoff = complement ? T(110) : T(6.4f);
+    complement = !complement;
+    if (z < cutoff) {
+      T b;
+      if (z < 1.5f) {
+        static const float offset = 0.405935764312744140625f;
+        const auto& P = tools::runtime_table<erf_p1>::get();
+        const auto& Q = tools::runtime_table<erf_q1>::get();
+        const T v = z - 0.5f;
+        const T v2 = v * v;
+        const T p = (((P[6] * v2 + P[4]) * v2 + P[2]) * v2 + P[0]) +
+                    (((P[7] * v2 + P[5]) * v2 + P[3]) * v2 + P[1]) * v;
+        b = offset + p / tools::evaluate_polynomial(Q, v);
+      } else if (z < 2.5f) {
+        static const float offset = 0.50672817230224609375f;
+        const auto& P = tools::runtime_table<erf_p2>::get();
+        const auto& Q = tools::runtime_table<erf_q2>::get();
+        const T v = z - 1.5f;
+        b = offset + tools::evaluate_polynomial(P, v) / tools::evaluate_polynomial(Q, v);
+      } else if (z < 4.5f) {
+        // Centred on 3.5, not on the interval's start.
+        static const float offset = 0.5405750274658203125f;
+        const auto& P = tools::runtime_table<erf_p3>::get();
+        const auto& Q = tools::runtime_table<erf_q3>::get();
+        const T v = z - 3.5f;
+        b = offset + tools::evaluate_polynomial(P, v) / tools::evaluate_polynomial(Q, v);
+      } else {
+        static const float offset = 0.55825519561767578125f;
+        const auto& P = tools::runtime_table<erf_p4>::get();
+        const auto& Q = tools::runtime_table<erf_q4>::get();
+        const T v = 1 / z;
+        const T v2 = v * v;
+        const T p = ((((P[8] * v2 + P[6]) * v2 + P[4]) * v2 + P[2]) * v2 + P[0]) +
+                    (((P[7] * v2 + P[5]) * v2 + P[3]) * v2 + P[1]) * v;
+        const T q = ((((Q[8] * v2 + Q[6]) * v2 + Q[4]) * v2 + Q[2]) * v2 + Q[0]) +
+                    (((Q[7] * v2 + Q[5]) * v2 + Q[3]) * v2 + Q[1]) * v;
+        b = offset + p / q;
+      }
+      // e/z first, then the product: the order shows in the last bit, and
+      // in the denormal tail, where both steps round to multiples of
+      // 2^-16445, in more than that.
+      const T e = ::expl(-(z * z));
+      r = (e / z) * b;
+    } else if ((std::isnan)(z)) {
+      // Not 1 or 0: a NaN stays a NaN. The sum quiets a signalling NaN and
+      // returns a quiet one unchanged.
+      return z + z;
+    } else {
+      r = 0;
+    }
+  }
+  return complement ? 1 - r : r;
+}
+
+}  // namespace detail
+
+// erf(z) with the final result check.
+template <class T, class Policy>
+inline typename tools::promote_args<T>::type erf(T z, const Policy& pol) {
+  using result_type = typename tools::promote_args<T>::type;
+  return policies::check_final_result(
+      detail::erf_imp(static_cast<result_type>(z), false, pol, tools::precision_tag64()));
+}
+
+namespace detail {
+// Fills all eleven erf tables while the library loads: one evaluation in each
+// branch of the core (the tiny form, then each interval); the results are
+// discarded.
+template <class T, class Policy, class Tag>
+struct erf_initializer : initializer_base<erf_initializer<T, Policy, Tag>> {
+  static void do_init() noexcept {
+    erf(static_cast<T>(1e-12), Policy());  // the double nearest 1e-12, widened
+    erf(static_cast<T>(0.25), Policy());
+    erf(static_cast<T>(1.25), Policy());
+    erf(static_cast<T>(2.25), Policy());
+    erf(static_cast<T>(4.25), Policy());
+    erf(static_cast<T>(5.25), Policy());
+  }
+};
+}  // namespace detail
+
+}  // namespace math
+}  // namespace orv_kestle

@@ -1,0 +1,17 @@
+#include "orv_kestle_math_c99l.h"
+
+#include "math/erf.hpp"
+#include "math/lanczos.hpp"
+#include "math/load_time.hpp"
+
+extern "C" long double orv_kestle_erfl(long double x) noexcept {
+  return orv_kestle::math::erf(x, orv_kestle::math::policies::c99_policy());
+}
+
+// Load-time initialisation of this file: the erf tables, then the Lanczos tables.
+namespace {
+using namespace orv_kestle::math;
+const detail::file_initialization<detail::erf_initializer<long double, policies::c99_policy, tools::precision_tag64>,
+                                  lanczos::lanczos_initializer<lanczos::lanczos17m64, long double>>
+    load_time_tables;
+}  // namespace
