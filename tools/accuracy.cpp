@@ -152,10 +152,10 @@ long double one_plus(long double t) { return 1 + t; }
 long double one_minus(long double t) { return 1 - t; }
 bool integer(long double x) { return std::floor(x) == x; }
 
-// A regime whose errors are those of a documented limit (a result flushed to
-// zero), not hard cases of an approximation: its worst arguments are left out
-// of the regression inputs.
-regime by_design(regime r) {
+// A regime whose worst arguments are not hard cases for the tests: its errors
+// are those of a documented limit (a result flushed to zero), or mirror those
+// of another regime bit for bit.
+regime without_regression_inputs(regime r) {
   r.regression = false;
   return r;
 }
@@ -274,6 +274,35 @@ std::vector<function> table() {
   }));
 
 
+  const long double tenth_nano = static_cast<long double>(1e-10);  // erf's tiny-argument limit, a double
+
+  t.push_back(unary_function("erf", "erfl", orv_kestle_erfl, ::erfl, mpfr_erf, {
+      logu("(0, 1e-10), 1.125x + cx", min_denormal, tenth_nano),
+      logu("[1e-10, 0.5), rational in x^2", tenth_nano, 0.5L),
+      uni("[0.5, 1.5), 1 - erfc", 0.5L, 1.5L),
+      uni("[1.5, 2.5), 1 - erfc", 1.5L, 2.5L),
+      uni("[2.5, 4.5), 1 - erfc", 2.5L, 4.5L),
+      uni("[4.5, 6.4), 1 - erfc", 4.5L, 6.400000095367431640625L),
+      uni("[6.4, 7), exactly 1", 6.400000095367431640625L, 7.0L),
+      // erf is odd bit for bit: the hard cases are those of the positive regimes.
+      without_regression_inputs(neg_logu("(-6.4, -1e-10], -erf(-x)", tenth_nano, 6.400000095367431640625L)),
+  }));
+
+  t.push_back(unary_function("erfc", "erfcl", orv_kestle_erfcl, ::erfcl, mpfr_erfc, {
+      logu("(0, 1e-10), 1 - erf", min_denormal, tenth_nano),
+      logu("[1e-10, 0.5), 1 - erf", tenth_nano, 0.5L),
+      uni("[0.5, 1.5)", 0.5L, 1.5L),
+      uni("[1.5, 2.5)", 1.5L, 2.5L),
+      uni("[2.5, 4.5)", 2.5L, 4.5L),
+      uni("[4.5, 10), rational in 1/x", 4.5L, 10.0L),
+      uni("[10, 30), rational in 1/x", 10.0L, 30.0L),
+      uni("[30, 106.5), rational in 1/x", 30.0L, 106.5L),
+      uni("[106.5, 106.75), denormal results", 106.5L, 106.75L),
+      neg_logu("[-0.5, 0), 1 + erf(-x)", 0x1p-70L, std::nextafter(0.5L, 1.0L)),
+      range("(-6.4, -0.5), 2 - erfc(-x)", d::uniform, std::nextafter(0.5L, 1.0L), 6.4L, negate, "-x"),
+  }));
+
+
   t.push_back(unary_function("tgamma", "tgammal", orv_kestle_tgammal, ::tgammal, mpfr_gamma, {
       logu("[2^-16384, sqrt(eps)), 1/x - euler", 0x1p-16384L, root_eps),
       logu("[sqrt(eps), 1), Lanczos", root_eps, 1.0L),
@@ -284,7 +313,7 @@ std::vector<function> table() {
       without_poles(range("(-20, 0), shifted up", d::uniform, 0x1p-60L, 20.0L, negate, "-x")),
       without_poles(range("(-170, -20], reflection", d::uniform, 20.0L, 170.0L, negate, "-x")),
       without_poles(range("(-1754.5, -170], reflection", d::uniform, 170.0L, 1754.5L, negate, "-x")),
-      by_design(without_poles(range("(-1760, -1754.5], reflection, denormal results", d::uniform, 1754.5L,
+      without_regression_inputs(without_poles(range("(-1760, -1754.5], reflection, denormal results", d::uniform, 1754.5L,
                                     1760.0L, negate, "-x"))),
   }, "From about -1754.5 down, the product x·sin(πx)·Γ(-x) of the reflection overflows and the result "
      "is +0 with ERANGE (an underflow) where the true value is a denormal, down to about -1760: the "
@@ -556,7 +585,7 @@ struct regime_result {
 // Options.
 
 struct options {
-  std::uint64_t samples = 200000;
+  std::uint64_t samples = 1000000;
   std::uint64_t seed = 20261220;
   unsigned threads = 0;
   std::set<std::string> only;
@@ -570,7 +599,7 @@ struct options {
                "usage: accuracy [--samples N] [--seed S] [--threads T] [--functions f,g,...]\n"
                "                [--doc FILE] [--csv FILE] [--plot-points K] [--plot-dir DIR]\n"
                "                [--regression-dir DIR] [--command TEXT]\n"
-               "  --samples N         arguments per regime (default 200000)\n"
+               "  --samples N         arguments per regime (default 1000000)\n"
                "  --seed S            seed of the argument generators (default 20261220)\n"
                "  --threads T         worker threads (default: all processors)\n"
                "  --functions LIST    measure only these functions\n"
