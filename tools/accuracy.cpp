@@ -133,6 +133,7 @@ struct regime {
   bool absolute = false;  // also report the absolute error (near roots)
   bool (*excluded)(long double x) = nullptr;  // arguments drawn again (the poles of a gamma function)
   bool regression = true;  // whether its worst arguments are hard cases for the tests
+  bool headline = true;    // whether its maximum counts in the summary table
 };
 
 struct function {
@@ -152,11 +153,19 @@ long double one_plus(long double t) { return 1 + t; }
 long double one_minus(long double t) { return 1 - t; }
 bool integer(long double x) { return std::floor(x) == x; }
 
-// A regime whose worst arguments are not hard cases for the tests: its errors
-// are those of a documented limit (a result flushed to zero), or mirror those
-// of another regime bit for bit.
+// A regime whose errors mirror those of another bit for bit: its worst
+// arguments are no new hard cases for the tests.
 regime without_regression_inputs(regime r) {
   r.regression = false;
+  return r;
+}
+
+// A regime whose errors are those of a documented limit (results flushed to
+// zero), not of an approximation: neither hard cases for the tests nor part of
+// the summary.
+regime flushed_to_zero(regime r) {
+  r.regression = false;
+  r.headline = false;
   return r;
 }
 
@@ -194,12 +203,16 @@ regime ratio(std::string name, distribution how, long double lo, long double hi,
   r.large_hi = large_hi;
   return r;
 }
-// x = root + t, |t| log-uniform on [lo, hi), either sign.
-regime near(std::string name, long double root, long double lo, long double hi) {
-  regime r = range(std::move(name), distribution::signed_log, lo, hi, [root](long double t) { return root + t; },
-                   "x - root");
+// Also measured in absolute error: the result passes through 0.
+regime absolute(regime r) {
   r.absolute = true;
   return r;
+}
+
+// x = root + t, |t| log-uniform on [lo, hi), either sign.
+regime near(std::string name, long double root, long double lo, long double hi) {
+  return absolute(range(std::move(name), distribution::signed_log, lo, hi,
+                        [root](long double t) { return root + t; }, "x - root"));
 }
 
 function unary_function(const char* name, const char* platform_name, unary ours, unary platform,
@@ -297,7 +310,7 @@ std::vector<function> table() {
       uni("[4.5, 10), rational in 1/x", 4.5L, 10.0L),
       uni("[10, 30), rational in 1/x", 10.0L, 30.0L),
       uni("[30, 106.5), rational in 1/x", 30.0L, 106.5L),
-      uni("[106.5, 106.75), denormal results", 106.5L, 106.75L),
+      uni("[106.5, 106.75), smallest normal and denormal results", 106.5L, 106.75L),
       neg_logu("[-0.5, 0), 1 + erf(-x)", 0x1p-70L, std::nextafter(0.5L, 1.0L)),
       range("(-6.4, -0.5), 2 - erfc(-x)", d::uniform, std::nextafter(0.5L, 1.0L), 6.4L, negate, "-x"),
   }));
@@ -313,7 +326,7 @@ std::vector<function> table() {
       without_poles(range("(-20, 0), shifted up", d::uniform, 0x1p-60L, 20.0L, negate, "-x")),
       without_poles(range("(-170, -20], reflection", d::uniform, 20.0L, 170.0L, negate, "-x")),
       without_poles(range("(-1754.5, -170], reflection", d::uniform, 170.0L, 1754.5L, negate, "-x")),
-      without_regression_inputs(without_poles(range("(-1760, -1754.5], reflection, denormal results", d::uniform, 1754.5L,
+      flushed_to_zero(without_poles(range("(-1760, -1754.5], reflection, denormal results", d::uniform, 1754.5L,
                                     1760.0L, negate, "-x"))),
   }, "From about -1754.5 down, the product x·sin(πx)·Γ(-x) of the reflection overflows and the result "
      "is +0 with ERANGE (an underflow) where the true value is a denormal, down to about -1760: the "
@@ -332,7 +345,11 @@ std::vector<function> table() {
         uni("[15, 100), log of tgamma", 15.0L, 100.0L),
         logu("[100, 1e4928), scaled Lanczos", 100.0L, 1e4928L),
         neg_logu("(-1, -sqrt(eps)], reflection", root_eps, 1.0L),
-        without_poles(range("(-20, -1), reflection", d::uniform, 1.0L, 20.0L, negate, "-x")),
+        without_poles(range("(-2, -1), reflection", d::uniform, 1.0L, 2.0L, negate, "-x")),
+        // Two roots in every unit interval below -2 (those of the first three
+        // also have regimes of their own below).
+        absolute(without_poles(range("(-20, -2), reflection, through 0 twice per unit", d::uniform, 2.0L,
+                                     20.0L, negate, "-x"))),
         without_poles(neg_logu("(-2^63, -20], reflection", 20.0L, 0x1p63L)),
         near("near the root 1", 1.0L, 0x1p-64L, 0x1p-4L),
         near("near the root 2", 2.0L, 0x1p-63L, 0x1p-4L),
@@ -545,7 +562,7 @@ std::string ulps(double v) {
   char buf[32];
   if (std::isinf(v)) return "inf";
   if (v < 0) return "-";
-  std::snprintf(buf, sizeof buf, "%.3f", v);
+  std::snprintf(buf, sizeof buf, v < 1e6 ? "%.3f" : "%.3g", v);
   return buf;
 }
 
@@ -906,17 +923,31 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) command += (i ? " " : "") + std::string(argv[i]);
   }
 
-  // The tables: a headline per function, then one table per function.
+  // The tables: a headline per function, then one table per function. The
+  // headline leaves out the regimes whose measure is the absolute error and
+  // those of a documented flush to zero; their own tables show them.
   std::ostringstream tables;
-  tables << "| function | max ulp ours | max ulp platform | regimes |\n|---|---:|---:|---:|\n";
+  tables << "| function | max ulp ours | in regime | max ulp platform | in regime |\n|---|---:|---|---:|---|\n";
+  std::vector<std::string> left_out;
   for (std::size_t fi = 0; fi < functions.size(); ++fi) {
-    side_stats ours, platform;
-    for (const regime_result& r : merged[fi]) {
-      ours.merge(r.ours);
-      platform.merge(r.platform);
+    const function& f = functions[fi];
+    double ours = -1, platform = -1;
+    std::size_t ours_at = 0, platform_at = 0;
+    for (std::size_t ri = 0; ri < f.regimes.size(); ++ri) {
+      if (f.regimes[ri].absolute || !f.regimes[ri].headline) {
+        left_out.push_back(std::string(f.name) + " " + f.regimes[ri].name);
+        continue;
+      }
+      if (merged[fi][ri].ours.max > ours) ours = merged[fi][ri].ours.max, ours_at = ri;
+      if (merged[fi][ri].platform.max > platform) platform = merged[fi][ri].platform.max, platform_at = ri;
     }
-    tables << "| [" << functions[fi].name << "](#" << functions[fi].name << ") | " << ulps(ours.max) << " | "
-           << ulps(platform.max) << " | " << functions[fi].regimes.size() << " |\n";
+    tables << "| [" << f.name << "](#" << f.name << ") | " << ulps(ours) << " | " << cell(f.regimes[ours_at].name)
+           << " | " << ulps(platform) << " | " << cell(f.regimes[platform_at].name) << " |\n";
+  }
+  if (!left_out.empty()) {
+    tables << "\nLeft out of this table, and shown in their functions' tables: ";
+    for (std::size_t i = 0; i < left_out.size(); ++i) tables << (i ? "; " : "") << left_out[i];
+    tables << ".\n";
   }
   tables << "\n";
   for (std::size_t fi = 0; fi < functions.size(); ++fi) write_function_table(tables, functions[fi], merged[fi], o);

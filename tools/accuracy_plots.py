@@ -81,7 +81,8 @@ def plot_function(name, regimes, out_dir):
         if r["scale"] == "log":
             ax.xaxis.set_major_locator(MaxNLocator(nbins=5))
             span = max(r["t"]) - min(r["t"])
-            ax.xaxis.set_major_formatter(FuncFormatter(plain_value if span < 1.5 else power_of_ten))
+            plain = span < 1.5 and max(abs(v) for v in r["t"]) < 15
+            ax.xaxis.set_major_formatter(FuncFormatter(plain_value if plain else power_of_ten))
             ax.set_xlabel("%s (log scale)" % r["axis"], fontsize=8)
         elif r["scale"] == "symlog":
             top = max(abs(u) for u in ts)
