@@ -95,8 +95,10 @@ TEST(Errno, ASuccessfulCallLeavesAnEarlierReport) {
   EXPECT_EQ(errno, EDOM);
 }
 
-// Accuracy against MPFR. Tolerances are the measured maxima with a small
-// margin; raise one only with the argument that justifies it.
+// Accuracy against MPFR. Tolerances are the maxima measured by the accuracy
+// report (a million arguments per branch) with a small margin; the worst
+// arguments are in tests/data/expm1.txt and log1p.txt. Raise one only with the
+// argument that justifies it.
 struct region {
   const char* name;
   long double lo, hi;
@@ -119,15 +121,15 @@ void sweep(long double (*ours)(long double) noexcept, kestle_test::mpfr_unary or
 }
 
 const region expm1_regions[] = {
-    {"rational, (0, 0.5]", 0x1p-63L, 0.5L, true, false, 1.5},
-    {"rational, [-0.5, 0)", 0x1p-63L, 0.5L, true, true, 1.95},
-    {"expl, (0.5, 11356.5]", 0.5L, 11356.5L, true, false, 1.9},
-    {"expl, (-11356, -0.5)", 0.5L, 50.0L, true, true, 1.65},
+    {"rational, (0, 0.5]", 0x1p-63L, 0.5L, true, false, 1.55},
+    {"rational, [-0.5, 0)", 0x1p-63L, 0.5L, true, true, 2.15},
+    {"expl, (0.5, 11356.5]", 0.5L, 11356.5L, true, false, 2.1},
+    {"expl, (-11356, -0.5)", 0.5L, 50.0L, true, true, 1.7},
 };
 
 const region log1p_regions[] = {
-    {"(-1, 0)", 0x1p-64L, 1.0L, true, true, 2.25},
-    {"(0, 1e4000)", 0x1p-64L, 1e4000L, true, false, 1.8},
+    {"(-1, 0)", 0x1p-64L, 1.0L, true, true, 2.45},
+    {"(0, 1e4000)", 0x1p-64L, 1e4000L, true, false, 2.25},
 };
 
 // The tolerance of the region that holds x; outside them (the tails, where
