@@ -172,3 +172,40 @@ TEST(Rounding, SweepAgreesWithThePlatform) {
 }
 
 }  // namespace
+
+namespace {
+
+// lround reads the integer part from the encoding; it must give exactly what
+// the steps give (round to a long double, then the range check), value and
+// errno, on every kind of encoding.
+TEST(Lround, EncodingPathMatchesTheRoundingSteps) {
+  kestle_test::sampler s(0x10C0);
+  for (int i = 0; i < 300000; ++i) {
+    std::uint16_t se = static_cast<std::uint16_t>(s.bits());
+    if (i % 2 == 0) se = static_cast<std::uint16_t>((se & 0x8000) | (16380 + s.bits() % 70));
+    std::uint64_t sig = s.bits();
+    if (i % 5 == 0) sig &= ~(std::uint64_t(-1) >> (s.bits() % 64));
+    if (i % 11 == 0) sig &= 0x7FFFFFFFFFFFFFFFull;
+    const long double x = kestle_test::from_encoding(se, sig);
+    long expected;
+    int expected_err = 0;
+    if (!(std::fabs(x) <= std::numeric_limits<long double>::max())) {
+      expected = x > 0 ? LONG_MAX : LONG_MIN;
+      expected_err = ERANGE;
+    } else {
+      const long double r = orv_kestle_roundl(x);
+      if (r > 9223372036854775807.0L || r < -9223372036854775808.0L) {
+        expected = x > 0 ? LONG_MAX : LONG_MIN;
+        expected_err = ERANGE;
+      } else {
+        expected = static_cast<long>(r);
+      }
+    }
+    errno = 0;
+    const long got = orv_kestle_lroundl(x);
+    ASSERT_EQ(got, expected) << kestle_test::describe(x);
+    ASSERT_EQ(errno, expected_err) << kestle_test::describe(x);
+  }
+}
+
+}  // namespace

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "math/exact_ops.hpp"
 #include "math/fp_bits.hpp"
 #include "math/policies.hpp"
 #include "math/tools.hpp"
@@ -53,7 +54,7 @@ T cbrt_imp(T z, const Policy& pol) {
   if (z < fp::min_normal) return sign * (cbrt_imp(z * 0x1p192L, pol) * 0x1p-64L);
 
   int e;
-  const T g = ::frexpl(z, &e);
+  const T g = fp::frexp(z, &e);
   T guess = tools::evaluate_polynomial(P, g);
 
   // e = 3q + r with q truncated toward zero, so r has the sign of e.
@@ -64,7 +65,7 @@ T cbrt_imp(T z, const Policy& pol) {
   } else if (q >= -63 && q <= 0) {
     guess /= static_cast<T>(std::uint64_t(1) << -q);
   } else {
-    guess = ::ldexpl(guess, q);
+    guess = fp::ldexp(guess, q);
   }
   guess *= correction[r + 2];
 

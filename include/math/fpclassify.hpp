@@ -40,12 +40,15 @@ namespace orv_kestle {
 namespace math {
 namespace detail {
 
-// Sign bit (bit 63) of x converted to double precision.
+// Sign bit (bit 63) of x converted to double precision. The conversion keeps
+// the sign of every value the x87 accepts (zeros, infinities, NaNs, values
+// that round to zero or overflow), and turns every encoding it rejects (a
+// nonzero exponent with the integer bit clear) into its default NaN, whose sign
+// is set. Read from the encoding, that is the same bit without the round trip
+// through memory and the conversion.
 inline bool double_sign_bit(long double x) noexcept {
-  const double d = static_cast<double>(x);
-  std::uint64_t u;
-  std::memcpy(&u, &d, sizeof u);
-  return (u >> 63) != 0;
+  const fp::x87_bits b = fp::to_bits(x);
+  return b.sign() || (b.exponent() != 0 && !b.integer_bit());
 }
 
 template <class T>

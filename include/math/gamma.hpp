@@ -40,6 +40,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "math/exact_ops.hpp"
 #include "math/factorials.hpp"
 #include "math/fenv_guard.hpp"
 #include "math/fp_bits.hpp"
@@ -68,7 +69,7 @@ constexpr long double one_div_max_value = 8.40525785778023376566e-4933L;
 // converts exactly.
 template <class T>
 inline T reflection_distance(T a, T* sign) {
-  const T n = ::floorl(a);
+  const T n = fp::floor(a);
   T d;
   if ((static_cast<std::uint64_t>(n) & 1) == 0) {
     d = a - n;
@@ -87,7 +88,7 @@ T gamma_imp(T z, const Policy& pol, const Lanczos& l) {
   T result = 1;
 
   if (z <= 0) {
-    if (::floorl(z) == z) return policies::report_pole_error<T>(pol);
+    if (fp::floor(z) == z) return policies::report_pole_error<T>(pol);
     if (z <= -20.0f) {
       const T G = gamma_imp(T(-z), pol, l);
       const T a = -z;
@@ -113,7 +114,7 @@ T gamma_imp(T z, const Policy& pol, const Lanczos& l) {
     }
   }
 
-  if (::floorl(z) == z && z < 170.0f) {
+  if (fp::floor(z) == z && z < 170.0f) {
     // Only the integers 1 to 169 get here (+inf fails z < 170).
     const int n = static_cast<int>(z);
     return result * unchecked_factorial<T>(static_cast<unsigned>(n - 1));
@@ -250,7 +251,7 @@ T lgamma_imp(T z, const Policy& pol, const Lanczos& l, int* sign) {
   int s = 1;
 
   if (z <= -fp::root_epsilon) {
-    if (::floorl(z) == z) return policies::report_pole_error<T>(pol);
+    if (fp::floor(z) == z) return policies::report_pole_error<T>(pol);
     const T a = -z;
     T u;
     const T d = reflection_distance(a, &u);

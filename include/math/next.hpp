@@ -31,6 +31,7 @@
 #include <cmath>
 #include <xmmintrin.h>
 
+#include "math/exact_ops.hpp"
 #include "math/fp_bits.hpp"
 #include "math/load_time.hpp"
 #include "math/policies.hpp"
@@ -85,7 +86,7 @@ template <class T>
 inline T step_of_exponent(int k) noexcept {
   constexpr int smallest_denormal_exponent = -16445;
   if (k < smallest_denormal_exponent) return get_smallest_value<T>();
-  return ::ldexpl(1.0L, k);
+  return fp::ldexp(1.0L, k);
 }
 
 // The next representable value above x.
@@ -101,11 +102,11 @@ T float_next_imp(const T& x, const Policy& pol) {
   const T a = std::fabs(x);
   if (a >= fp::min_normal && x != -fp::min_normal && a < get_min_shift_value<T>()) {
     // Exact both ways: 2^128 |x| < 2^-16189 and the stepped copy stays normal.
-    return ::ldexpl(float_next_imp(::ldexpl(x, 128), pol), -128);
+    return fp::ldexp(float_next_imp(fp::ldexp(x, 128), pol), -128);
   }
 
   int e;
-  const T g = ::frexpl(x, &e);
+  const T g = fp::frexp(x, &e);
   if (g == -0.5L) --e;  // -2^k + ulp lands in the narrower binade below 2^k
   return x + step_of_exponent<T>(e - 64);
 }
@@ -122,11 +123,11 @@ T float_prior_imp(const T& x, const Policy& pol) {
 
   const T a = std::fabs(x);
   if (a >= fp::min_normal && x != fp::min_normal && a < get_min_shift_value<T>()) {
-    return ::ldexpl(float_prior_imp(::ldexpl(x, 128), pol), -128);
+    return fp::ldexp(float_prior_imp(fp::ldexp(x, 128), pol), -128);
   }
 
   int e;
-  const T g = ::frexpl(x, &e);
+  const T g = fp::frexp(x, &e);
   if (g == 0.5L) --e;  // 2^k - ulp lands in the narrower binade below 2^k
   return x - step_of_exponent<T>(e - 64);
 }

@@ -19,9 +19,11 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 
+#include "math/exact_ops.hpp"
 #include "math/fp_bits.hpp"
 #include "math/policies.hpp"
 #include "math/tools.hpp"
@@ -35,10 +37,10 @@ namespace detail {
 template <class T>
 inline T round_beyond_half(T x) noexcept {
   if (x > 0) {
-    const T c = ::ceill(x);
+    const T c = fp::ceil(x);
     return c - x > 0.5L ? c - 1 : c;
   }
-  const T f = ::floorl(x);
+  const T f = fp::floor(x);
   return x - f > 0.5L ? f + 1 : f;
 }
 
@@ -52,24 +54,54 @@ inline T round_imp(T x, const Policy& pol) noexcept {
 template <class T, class Policy>
 inline T trunc_imp(T x, const Policy& pol) noexcept {
   if (!(std::fabs(x) <= fp::max_value)) return policies::report_rounding_error<T>(x, pol);
-  if (x >= 0) return ::floorl(x);
-  return ::ceill(x);
+  if (x >= 0) return fp::floor(x);
+  return fp::ceil(x);
 }
 
 // round to the 64-bit integer type R (long or long long: the same function).
+//
+// The steps above, done on the encoding: the result is an integer, so
+// nothing needs the x87, and the integer part and the halfway bit are read
+// straight from the significand. Every argument gets the value and the report
+// that the steps give:
+//   not finite (|x| <= max fails: infinities, NaNs, rejected encodings):
+//     rounding error, the largest value for x > 0, the lowest otherwise;
+//   |x| < 0.5 (denormals and pseudo-denormals included): 0;
+//   |x| in [2^e, 2^(e+1)), 0 <= e <= 62 (or e = -1): the integer part plus the
+//     first fraction bit (halfway goes away from zero); a sum of 2^63 is in
+//     range only when negative;
+//   |x| >= 2^63: in range only for -2^63 itself.
 template <class R, class T, class Policy>
 inline R round_to_int64_imp(T x, const Policy& pol) noexcept {
   static_assert(std::is_integral<R>::value && std::is_signed<R>::value &&
                     std::numeric_limits<R>::digits == 63,
                 "a 64-bit signed result type");
-  static constexpr T upper = 9223372036854775807.0L;   // 2^63 - 1, exact in 64 bits
-  static constexpr T lower = -9223372036854775808.0L;  // -2^63
-  if (!(std::fabs(x) <= fp::max_value)) return policies::report_rounding_error<R>(x, pol);
-  if (x > -0.5L && x < 0.5L) return 0;
-  const T r = round_beyond_half(x);
-  if (r > upper) return policies::report_rounding_error<R>(x, pol);
-  if (r < lower) return policies::report_rounding_error<R>(x, pol);
-  return static_cast<R>(r);
+  static_assert(std::is_same<T, long double>::value, "the encoding is the x87 one");
+  const fp::x87_bits b = fp::to_bits(x);
+  const unsigned field = b.exponent();
+  const bool negative = b.sign();
+  if (field == 0x7FFF || (field != 0 && !b.integer_bit())) {
+    return policies::report_rounding_error<R>(x, pol);  // inf, NaN, rejected: x > 0 only for +inf
+  }
+  if (field < 16382) return 0;  // |x| < 0.5
+  const int e = static_cast<int>(field) - 16383;
+  constexpr std::uint64_t two63 = std::uint64_t(1) << 63;
+  std::uint64_t magnitude;
+  if (e < 0) {
+    magnitude = 1;  // [0.5, 1)
+  } else if (e <= 62) {
+    magnitude = (b.significand >> (63 - e)) + ((b.significand >> (62 - e)) & 1);
+  } else if (e == 63 && negative && b.significand == two63) {
+    magnitude = two63;  // -2^63 exactly
+  } else {
+    return policies::report_rounding_error<R>(x, pol);
+  }
+  if (magnitude == two63) {
+    if (!negative) return policies::report_rounding_error<R>(x, pol);
+    return std::numeric_limits<R>::min();
+  }
+  const R m = static_cast<R>(magnitude);
+  return negative ? -m : m;
 }
 
 }  // namespace detail
