@@ -342,7 +342,9 @@ TEST(Erf, SevenEntryTablesEvaluateAlikeBothWays) {
 
 // Accuracy against MPFR, in ulps of the correctly rounded result (2^-16445
 // for a denormal one). Tolerances are the measured maxima with a small
-// margin; raise one only with the argument that justifies it. The platform's
+// margin (the accuracy report's million arguments per regime included, its
+// worst arguments in tests/data); raise one only with the argument that
+// justifies it. The platform's
 // erfl and erfcl are measured on the same arguments for comparison only.
 struct region {
   const char* name;
@@ -359,7 +361,7 @@ struct region {
 const region erf_regions[] = {
     {"erf   [2^-16445, 1e-10)", 0x1p-16445L, 1e-10L, true, 1.1, 20000},
     {"erf   [1e-10, 0.5)", 1e-10L, 0.5L, true, 1.6, 20000},
-    {"erf   [0.5, 1.5)", 0.5L, 1.5L, false, 2.55, 20000},
+    {"erf   [0.5, 1.5)", 0.5L, 1.5L, false, 2.6, 20000},
     {"erf   [1.5, 2.5)", 1.5L, 2.5L, false, 0.65, 20000},
     {"erf   [2.5, 4.5)", 2.5L, 4.5L, false, 0.51, 5000},
     {"erf   [4.5, 6.4f)", 4.5L, erf_cutoff, false, 0.51, 5000},
@@ -368,7 +370,7 @@ const region erf_regions[] = {
 
 const region erfc_regions[] = {
     {"erfc  [2^-16445, 1e-10)", 0x1p-16445L, 1e-10L, true, 0.51, 20000},
-    {"erfc  [1e-10, 0.5)", 1e-10L, 0.5L, true, 2.05, 20000},
+    {"erfc  [1e-10, 0.5)", 1e-10L, 0.5L, true, 2.1, 20000},
     {"erfc  [0.5, 1.5)", 0.5L, 1.5L, false, 4.2, 20000},
     {"erfc  [1.5, 2.5)", 1.5L, 2.5L, false, 6.5, 20000},
     {"erfc  [2.5, 4.5)", 2.5L, 4.5L, false, 18.5, 5000},

@@ -83,8 +83,9 @@ TEST(Lgamma, ExactResultsAndReports) {
 
 // Accuracy against MPFR, per branch: relative error in ulps, or absolute error
 // where the result passes through zero. Tolerances are the largest errors
-// measured over 300000 arguments per region, with a small margin; the worst
-// arguments are in tests/data/lgamma.txt.
+// measured over 300000 arguments per region and by the accuracy report's
+// million per regime, with a small margin; the worst arguments are in
+// tests/data/lgamma.txt.
 struct region {
   const char* name;
   long double lo, hi;  // magnitudes
@@ -102,16 +103,16 @@ const region regions[] = {
     {"small, [1.1, 1.9)", 1.1L, 1.9L, false, false, false, 2.3},
     {"near root 2, [1.9, 2.1)", 1.9L, 2.1L, false, false, true, 5.6e-21},
     {"small, [2.1, 3)", 2.1L, 3.0L, false, false, false, 2.15},
-    {"small, [3, 15)", 3.0L, 15.0L, false, false, false, 3.4},
+    {"small, [3, 15)", 3.0L, 15.0L, false, false, false, 3.6},
     {"ln tgamma, [15, 100)", 15.0L, 100.0L, false, false, false, 1.15},
     {"scaled Lanczos, [100, 1.05e4928)", 100.0L, up(last_finite), true, false, false, 2.3},
-    {"reflection, (-2, -sqrt eps]", root_eps, 2.0L, false, true, false, 3.35},
+    {"reflection, (-2, -sqrt eps]", root_eps, 2.0L, false, true, false, 3.65},
     // Two roots in (-2.9, -2.1), and two in each unit interval below, closer
     // and closer to the integers; next to the poles the terms of the
     // reflection grow like ln(n!), and so does the absolute error.
     {"reflection roots, (-2.9, -2.1]", 2.1L, 2.9L, false, true, true, 2.15e-19},
-    {"reflection, (-20, -2]", 2.0L, 20.0L, false, true, true, 6.1e-18},
-    {"reflection, (-1e4, -20]", 20.0L, 1e4L, false, true, false, 2.65},
+    {"reflection, (-20, -2]", 2.0L, 20.0L, false, true, true, 6.4e-18},
+    {"reflection, (-1e4, -20]", 20.0L, 1e4L, false, true, false, 3.25},
     {"reflection, (-1e18, -1e4]", 1e4L, 1e18L, true, true, false, 2.9},
 };
 

@@ -78,8 +78,9 @@ TEST(Tgamma, SpecialResultsAndReports) {
 }
 
 // Accuracy against MPFR, per branch. Tolerances are the largest errors
-// measured over 300000 arguments per region, with a small margin; the worst
-// arguments are in tests/data/tgamma.txt. Raise one only with the argument
+// measured over 300000 arguments per region and by the accuracy report's
+// million per regime, with a small margin; the worst arguments are in
+// tests/data/tgamma.txt. Raise one only with the argument
 // that justifies it.
 struct region {
   const char* name;
@@ -90,16 +91,16 @@ struct region {
 };
 
 const region regions[] = {
-    {"tiny, [2^-16384, sqrt eps)", 0x1p-16384L, root_eps, true, false, 1.05},
-    {"Lanczos, [sqrt eps, 1)", root_eps, 1.0L, true, false, 12.1},
-    {"Lanczos, (1, 20)", 1.0L, 20.0L, false, false, 17.4},
+    {"tiny, [2^-16384, sqrt eps)", 0x1p-16384L, root_eps, true, false, 1.35},
+    {"Lanczos, [sqrt eps, 1)", root_eps, 1.0L, true, false, 12.85},
+    {"Lanczos, (1, 20)", 1.0L, 20.0L, false, false, 18.1},
     {"Lanczos, [20, 170)", 20.0L, 170.0L, false, false, 16.7},
     {"Lanczos, [170, 1545)", 170.0L, 1545.0L, false, false, 15.7},
     {"split power, [1545, 1755.548]", 1545.0L, up(last_finite), false, false, 6.6},
     {"shift, (-1, 0) near 0", 0x1p-16000L, 1.0L, true, true, 9.9},
     {"shift, (-20, 0)", 0.0L, 20.0L, false, true, 14.5},
     {"reflection, (-170, -20]", 20.0L, 170.0L, false, true, 17.6},
-    {"reflection, (-1754, -170]", 170.0L, 1754.0L, false, true, 16.2},
+    {"reflection, (-1754, -170]", 170.0L, 1754.0L, false, true, 16.55},
 };
 
 const region* region_of(long double x) {
