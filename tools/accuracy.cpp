@@ -276,8 +276,9 @@ std::vector<function> table() {
       logu("expl, (0.5, 11356)", std::nextafter(0.5L, 1.0L), 11356.0L),
       neg_logu("expl, (-45, -0.5)", std::nextafter(0.5L, 1.0L), 45.0L),
       neg_logu("expl, (-11356, -45], result -1 to the precision", 45.0L, 11356.0L),
-  }, "From 11356 up to ln(largest value) = 11356.52... the result is reported as an overflow (+inf, "
-     "ERANGE) although e^x - 1 is still finite there; those arguments are not sampled."));
+  }, "Above 11356 the result stays finite as long as expl(x) is (up to about ln(largest value) = "
+     "11356.52); only an infinite expl(x) is reported as an overflow (+inf, ERANGE). That last stretch "
+     "is checked by the tests, not sampled here."));
 
   t.push_back(unary_function("log1p", "log1pl", orv_kestle_log1pl, ::log1pl, mpfr_log1p, {
       range("(-1, -0.5]", d::log_uniform, 0x1p-64L, 0.5L, [](long double s) { return s - 1; }, "x + 1"),
