@@ -201,7 +201,13 @@ def main():
         w("\n")
 
     if missing:
-        w("Not measured (no benchmark in this build): " + ", ".join(f"`{f}`" for f in missing) + ".\n")
+        w("Not measured (no benchmark in this build): " + ", ".join(f"`{f}`" for f in missing) + ".\n\n")
+
+    # The reasons behind the ratios above 1, kept beside this script.
+    notes = os.path.join(os.path.dirname(os.path.abspath(__file__)), "performance_notes.md")
+    if os.path.exists(notes):
+        with open(notes) as f:
+            w(f.read())
 
 
 if __name__ == "__main__":
