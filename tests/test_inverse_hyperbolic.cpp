@@ -35,20 +35,7 @@ const long double one_minus_2_63 = 1 - 0x1p-63L;
 long double up(long double x) { return std::nextafter(x, inf); }
 long double down(long double x) { return std::nextafter(x, -inf); }
 
-struct special {
-  long double x;
-  long double expected;
-  int err;
-};
-
-void check_rows(unary f, const special* rows, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    SCOPED_TRACE(describe(rows[i].x));
-    const auto got = call_with_errno([&] { return f(rows[i].x); });
-    EXPECT_SAME_BITS(got.value, rows[i].expected);
-    EXPECT_STREQ(kestle_test::errno_name(got.err), kestle_test::errno_name(rows[i].err));
-  }
-}
+using special = kestle_test::special_value;
 
 TEST(Asinh, SpecialValues) {
   const special rows[] = {
@@ -63,7 +50,7 @@ TEST(Asinh, SpecialValues) {
       {min_normal, min_normal, 0},
       {-min_normal, -min_normal, 0},
   };
-  check_rows(orv_kestle_asinhl, rows, std::size(rows));
+  kestle_test::expect_special_values(orv_kestle_asinhl, rows);
 }
 
 TEST(Acosh, SpecialValues) {
@@ -76,7 +63,7 @@ TEST(Acosh, SpecialValues) {
       {inf, inf, ERANGE},  // an infinite result is reported even from an infinite argument
       {library_nan, library_nan, 0},
   };
-  check_rows(orv_kestle_acoshl, rows, std::size(rows));
+  kestle_test::expect_special_values(orv_kestle_acoshl, rows);
 }
 
 TEST(Atanh, SpecialValues) {
@@ -94,7 +81,7 @@ TEST(Atanh, SpecialValues) {
       {-down(min_normal), -down(min_normal), ERANGE},
       {min_normal, min_normal, 0},
   };
-  check_rows(orv_kestle_atanhl, rows, std::size(rows));
+  kestle_test::expect_special_values(orv_kestle_atanhl, rows);
 }
 
 // Next to the poles the quotient form is finite and close: only +-1 exactly

@@ -54,11 +54,7 @@ TEST(Lgamma, PolesAreDomainErrorsWithTheQuietNan) {
   }
 }
 
-struct special {
-  long double x;
-  long double expected;
-  int err;
-};
+using special = kestle_test::special_value;
 
 TEST(Lgamma, ExactResultsAndReports) {
   const special rows[] = {
@@ -70,12 +66,7 @@ TEST(Lgamma, ExactResultsAndReports) {
       {1e4930L, inf, ERANGE},
       {1.18973149535723176502e+4932L, inf, ERANGE},
   };
-  for (const special& r : rows) {
-    SCOPED_TRACE(describe(r.x));
-    const auto got = call_with_errno([&] { return orv_kestle_lgammal(r.x); });
-    EXPECT_SAME_BITS(got.value, r.expected);
-    EXPECT_STREQ(kestle_test::errno_name(got.err), kestle_test::errno_name(r.err));
-  }
+  kestle_test::expect_special_values(orv_kestle_lgammal, rows);
   const auto n = call_with_errno([] { return orv_kestle_lgammal(library_nan); });
   EXPECT_TRUE(std::isnan(n.value));
   EXPECT_EQ(n.err, 0);

@@ -34,11 +34,7 @@ long double down(long double x) { return std::nextafter(x, -inf); }
 // Gamma at 256 bits, then rounded by the oracle.
 kestle_test::exact gamma_exact(long double x) { return kestle_test::exact_of(mpfr_gamma, x); }
 
-struct special {
-  long double x;
-  long double expected;
-  int err;
-};
+using special = kestle_test::special_value;
 
 TEST(Tgamma, PolesAreDomainErrorsWithTheQuietNan) {
   const long double poles[] = {+0.0L, -0.0L, -1.0L, -2.0L, -19.0L, -20.0L, -21.0L,
@@ -66,12 +62,7 @@ TEST(Tgamma, SpecialResultsAndReports) {
       {-1754.6L, +0.0L, ERANGE},          // the product overflows, though Gamma is about -1.9e-4932
       {-1e10L - 0.5L, +0.0L, ERANGE},
   };
-  for (const special& r : rows) {
-    SCOPED_TRACE(describe(r.x));
-    const auto got = call_with_errno([&] { return orv_kestle_tgammal(r.x); });
-    EXPECT_SAME_BITS(got.value, r.expected);
-    EXPECT_STREQ(kestle_test::errno_name(got.err), kestle_test::errno_name(r.err));
-  }
+  kestle_test::expect_special_values(orv_kestle_tgammal, rows);
   const auto n = call_with_errno([] { return orv_kestle_tgammal(library_nan); });
   EXPECT_TRUE(std::isnan(n.value));
   EXPECT_EQ(n.err, 0);

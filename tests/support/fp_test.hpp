@@ -43,6 +43,25 @@ auto call_with_errno(F f) -> with_errno<decltype(f())> {
 
 const char* errno_name(int e);  // "0", "EDOM", "ERANGE" or the number
 
+// A special-value row: the argument, the expected encoding and the expected
+// errno (0: left alone).
+struct special_value {
+  long double x;
+  long double expected;
+  int err;
+};
+
+// f on every row: the same encoding and the same errno.
+template <class F, std::size_t N>
+void expect_special_values(F f, const special_value (&rows)[N]) {
+  for (const special_value& r : rows) {
+    SCOPED_TRACE(describe(r.x));
+    const auto got = call_with_errno([&] { return f(r.x); });
+    EXPECT_SAME_BITS(got.value, r.expected);
+    EXPECT_STREQ(errno_name(got.err), errno_name(r.err));
+  }
+}
+
 // Seeded samplers: the same seed always draws the same arguments.
 class sampler {
  public:
