@@ -22,9 +22,9 @@ namespace {
 
 using unary = long double (*)(long double) noexcept;
 
-const long double inf = std::numeric_limits<long double>::infinity();
+using kestle_test::inf;
 const long double min_normal = 0x1p-16382L;
-const long double library_nan = from_encoding(0x7FFF, 0xC000000000000000ull);
+using kestle_test::library_nan;
 const long double erf_cutoff = 6.4f;  // 6.400000095367431640625
 long double below(long double x) { return std::nextafter(x, -inf); }
 

@@ -14,8 +14,8 @@ using kestle_test::from_encoding;
 
 namespace {
 
-const long double inf = std::numeric_limits<long double>::infinity();
-const long double library_nan = from_encoding(0x7FFF, 0xC000000000000000ull);
+using kestle_test::inf;
+using kestle_test::library_nan;
 const long double ln_max = 11356.5234062941439488L;  // ln(largest finite), rounded
 
 struct special {

@@ -15,10 +15,10 @@ using kestle_test::from_encoding;
 
 namespace {
 
-const long double inf = std::numeric_limits<long double>::infinity();
-const long double max_ld = std::numeric_limits<long double>::max();
-const long double min_normal = std::numeric_limits<long double>::min();
-const long double library_nan = from_encoding(0x7FFF, 0xC000000000000000ull);
+using kestle_test::inf;
+using kestle_test::max_ld;
+using kestle_test::min_normal;
+using kestle_test::library_nan;
 const pol::c99_policy policy;
 
 TEST(Reports, ValuesAndErrno) {

@@ -20,11 +20,11 @@ namespace {
 
 using unary = long double (*)(long double) noexcept;
 
-const long double inf = std::numeric_limits<long double>::infinity();
-const long double max_ld = std::numeric_limits<long double>::max();
-const long double min_normal = std::numeric_limits<long double>::min();
-const long double min_denormal = 0x1p-16445L;
-const long double library_nan = from_encoding(0x7FFF, 0xC000000000000000ull);
+using kestle_test::inf;
+using kestle_test::max_ld;
+using kestle_test::min_normal;
+using kestle_test::min_denormal;
+using kestle_test::library_nan;
 const long double ln2 = 0.693147180559945309417232121458176568L;
 const long double root_eps = 3.29272253991359623327e-10L;
 const long double forth_root_eps = 1.81458605194506998701e-5L;

@@ -16,7 +16,7 @@ using orv_kestle::math::lanczos::lanczos17m64;
 using kestle_test::describe;
 using kestle_test::exact;
 
-const long double inf = std::numeric_limits<long double>::infinity();
+using kestle_test::inf;
 
 // Gamma(z) e^zgh / zgh^(z - 0.5), times e^-g when scaled, with zgh formed
 // exactly: exp(lngamma(z) + zgh - (z - 0.5) ln zgh). The sum in the exponent

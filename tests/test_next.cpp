@@ -20,8 +20,8 @@ using kestle_test::significand_of;
 
 namespace {
 
-const long double inf = std::numeric_limits<long double>::infinity();
-const long double library_nan = from_encoding(0x7FFF, 0xC000000000000000ull);
+using kestle_test::inf;
+using kestle_test::library_nan;
 const long double negative_nan = from_encoding(0xFFFF, 0xC000000000000001ull);
 const long double max_finite = from_encoding(0x7FFE, 0xFFFFFFFFFFFFFFFFull);
 const long double min_normal = from_encoding(0x0001, 0x8000000000000000ull);

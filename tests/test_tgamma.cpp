@@ -22,8 +22,8 @@ namespace {
 
 namespace core = orv_kestle::math;
 
-const long double inf = std::numeric_limits<long double>::infinity();
-const long double library_nan = from_encoding(0x7FFF, 0xC000000000000000ull);
+using kestle_test::inf;
+using kestle_test::library_nan;
 const long double root_eps = 3.29272253991359623327e-10L;
 // The largest argument whose Gamma rounds to a finite value.
 const long double last_finite = 0xd.b718c066b352e21p+7L;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +20,14 @@ std::string describe(long double x);
 long double from_encoding(std::uint16_t sign_exponent, std::uint64_t significand);
 std::uint16_t sign_exponent_of(long double x);
 std::uint64_t significand_of(long double x);
+
+// Landmarks of the format, shared by the tests.
+inline const long double inf = std::numeric_limits<long double>::infinity();
+inline const long double max_ld = std::numeric_limits<long double>::max();
+inline const long double min_normal = std::numeric_limits<long double>::min();
+inline const long double min_denormal = 0x1p-16445L;
+// The NaN of the domain and pole reports.
+inline const long double library_nan = from_encoding(0x7FFF, 0xC000000000000000ull);
 
 // Equal encodings: +0 and -0 differ, NaN payloads and signs count.
 ::testing::AssertionResult same_encoding(const char* got_expr, const char* expected_expr,
