@@ -24,7 +24,7 @@ using kestle_test::min_normal;
 using kestle_test::min_denormal;
 using kestle_test::library_nan;
 
-long double down(long double x) { return std::nextafter(x, -inf); }
+using kestle_test::down;
 
 // The largest error seen for any argument in long searches (rounding of the
 // last Halley ratio and product).

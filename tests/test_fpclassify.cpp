@@ -18,16 +18,14 @@ using kestle_test::significand_of;
 
 namespace {
 
-// A value no function of the library writes: still there afterwards means
-// errno was left alone (neither reported into nor cleared).
-constexpr int errno_sentinel = 0x5A5A;
+using kestle_test::errno_sentinel;
 
-const long double inf = from_encoding(0x7FFF, 0x8000000000000000ull);
-const long double max_finite = from_encoding(0x7FFE, 0xFFFFFFFFFFFFFFFFull);
-const long double min_normal = from_encoding(0x0001, 0x8000000000000000ull);
+using kestle_test::inf;
+const long double max_finite = kestle_test::max_ld;
+using kestle_test::min_normal;
 const long double max_denormal = from_encoding(0x0000, 0x7FFFFFFFFFFFFFFFull);
-const long double min_denormal = from_encoding(0x0000, 0x0000000000000001ull);
-const long double qnan = from_encoding(0x7FFF, 0xC000000000000000ull);
+using kestle_test::min_denormal;
+const long double qnan = kestle_test::library_nan;
 const long double neg_qnan = from_encoding(0xFFFF, 0xC000000000000000ull);
 const long double qnan_payload = from_encoding(0x7FFF, 0xC0000000DEADBEEFull);
 const long double snan = from_encoding(0x7FFF, 0x8000000000000001ull);

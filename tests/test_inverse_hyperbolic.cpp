@@ -32,8 +32,8 @@ const long double one_div_root_eps = 3.03700049997604969260e+9L;
 const long double one_minus_2_64 = 1 - 0x1p-64L;  // largest value below 1
 const long double one_minus_2_63 = 1 - 0x1p-63L;
 
-long double up(long double x) { return std::nextafter(x, inf); }
-long double down(long double x) { return std::nextafter(x, -inf); }
+using kestle_test::up;
+using kestle_test::down;
 
 using special = kestle_test::special_value;
 

@@ -28,8 +28,8 @@ const long double root_eps = 3.29272253991359623327e-10L;
 // The largest argument with a finite result (the largest finite value).
 const long double last_finite = 0xb.8d54c8bfffdebf4p+16367L;
 
-long double up(long double x) { return std::nextafter(x, inf); }
-long double down(long double x) { return std::nextafter(x, -inf); }
+using kestle_test::up;
+using kestle_test::down;
 
 // ln|Gamma(x)| and the sign of Gamma(x) from MPFR.
 int mpfr_lgamma_abs(mpfr_ptr r, mpfr_srcptr x, mpfr_rnd_t rnd) {

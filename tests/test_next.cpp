@@ -23,9 +23,9 @@ namespace {
 using kestle_test::inf;
 using kestle_test::library_nan;
 const long double negative_nan = from_encoding(0xFFFF, 0xC000000000000001ull);
-const long double max_finite = from_encoding(0x7FFE, 0xFFFFFFFFFFFFFFFFull);
-const long double min_normal = from_encoding(0x0001, 0x8000000000000000ull);
-const long double min_denormal = from_encoding(0x0000, 0x0000000000000001ull);
+const long double max_finite = kestle_test::max_ld;
+using kestle_test::min_normal;
+using kestle_test::min_denormal;
 const long double max_denormal = from_encoding(0x0000, 0x7FFFFFFFFFFFFFFFull);
 
 constexpr unsigned flush_to_zero = 1u << 15;

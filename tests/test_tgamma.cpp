@@ -28,8 +28,8 @@ const long double root_eps = 3.29272253991359623327e-10L;
 // The largest argument whose Gamma rounds to a finite value.
 const long double last_finite = 0xd.b718c066b352e21p+7L;
 
-long double up(long double x) { return std::nextafter(x, inf); }
-long double down(long double x) { return std::nextafter(x, -inf); }
+using kestle_test::up;
+using kestle_test::down;
 
 // Gamma at 256 bits, then rounded by the oracle.
 kestle_test::exact gamma_exact(long double x) { return kestle_test::exact_of(mpfr_gamma, x); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -28,6 +29,14 @@ inline const long double min_normal = std::numeric_limits<long double>::min();
 inline const long double min_denormal = 0x1p-16445L;
 // The NaN of the domain and pole reports.
 inline const long double library_nan = from_encoding(0x7FFF, 0xC000000000000000ull);
+
+// The neighbours of x in the 80-bit format.
+inline long double up(long double x) { return std::nextafter(x, inf); }
+inline long double down(long double x) { return std::nextafter(x, -inf); }
+
+// A value no function of the library writes: still there afterwards means
+// errno was left alone (neither reported into nor cleared).
+constexpr int errno_sentinel = 0x5A5A;
 
 // Equal encodings: +0 and -0 differ, NaN payloads and signs count.
 ::testing::AssertionResult same_encoding(const char* got_expr, const char* expected_expr,
