@@ -147,7 +147,7 @@ TEST(Hardening, KestleHasFullRelroAndFortifiedCalls) {
   std::vector<std::pair<std::string, std::uint64_t>> defined;
   std::set<std::string> undefined;
   elf.dynamic_symbols(&defined, &undefined);
-  if (!KESTLE_TOOL_FORTIFIED) GTEST_SKIP() << "a Debug build: not optimised, so not fortified";
+  if (!KESTLE_TOOL_FORTIFIED) GTEST_SKIP() << "not fortified in this build (Debug, or not g++)";
   // kestle formats its output with printf and snprintf; fortified, they are
   // the checking variants.
   EXPECT_TRUE(undefined.count("__printf_chk") && undefined.count("__snprintf_chk"))
