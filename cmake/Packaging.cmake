@@ -40,7 +40,7 @@ ${orv_kestle_description_tail}
 This package holds the shared library.")
 # The shlibs file names this package; dpkg refreshes the loader's cache
 # through the ldconfig trigger.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${ORV_KESTLE_DEV_PACKAGE})
@@ -56,6 +56,11 @@ files and the manual pages.")
 set(CPACK_DEBIAN_KESTLE_PACKAGE_NAME ${ORV_KESTLE_TOOL_PACKAGE})
 set(CPACK_DEBIAN_KESTLE_PACKAGE_SECTION math)
 set(CPACK_COMPONENT_KESTLE_DEPENDS runtime)
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+# The library kestle links is in the runtime package, not installed here:
+# dpkg-shlibdeps finds it in the build tree, and the dependency on that
+# package comes from the component dependency above.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
 set(CPACK_COMPONENT_KESTLE_DESCRIPTION
 "calculator for long double special functions
 kestle evaluates one of the functions of liborv_kestle_math_c99l at the
