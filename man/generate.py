@@ -96,14 +96,18 @@ def render(page, version, date):
     ]
     out += [roff_text(l) for l in page["synopsis"] if l.strip()]
     out.append(".fi")
-    for title, lines in page["sections"]:
-        out.append(f".SH {title}")
-        out += body(lines)
-    out += [
+    notes = [
         ".SH NOTES",
         "Errors are reported through errno only, together with the return value given above; "
         "no function of the library sets errno to 0, and any number of threads may call any function.",
     ]
+    for title, lines in page["sections"]:
+        if title == "SEE ALSO":  # the last section by convention
+            out += notes
+            notes = []
+        out.append(f".SH {title}")
+        out += body(lines)
+    out += notes
     return "\n".join(out) + "\n"
 
 
