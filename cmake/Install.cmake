@@ -3,9 +3,9 @@
 #   dev      the public header (the core headers under include/math/ are
 #            internal and stay behind), the link name, the static archive, a
 #            CMake package giving the imported targets orv_kestle::math_c99l
-#            and orv_kestle::math_c99l_static, a pkg-config file and the man
-#            pages;
-#   kestle   the calculator (installed from tools/).
+#            and orv_kestle::math_c99l_static, a pkg-config file and the
+#            section 3 man pages;
+#   kestle   the calculator (installed from tools/) and its man page.
 # Each component carries the licence and the change log in its own
 # share/doc/<package>/ directory, as Debian requires of every package.
 include(GNUInstallDirs)
@@ -58,9 +58,13 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/orv_kestle_math_c99l.pc.in
   ${PROJECT_BINARY_DIR}/orv_kestle_math_c99l.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/orv_kestle_math_c99l.pc DESTINATION ${ORV_KESTLE_PC_DIR} COMPONENT dev)
 
-# The man pages (generated in man/) and their links, one per exported name.
+# The man pages (generated in man/) and their links, one per exported name;
+# kestle's goes with kestle.
 if(TARGET orv_kestle_manpages)
-  install(DIRECTORY ${ORV_KESTLE_MAN_DIR}/ DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT dev)
+  install(DIRECTORY ${ORV_KESTLE_MAN_DIR}/man3/ DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT dev)
+  if(TARGET kestle)
+    install(DIRECTORY ${ORV_KESTLE_MAN_DIR}/man1/ DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT kestle)
+  endif()
 endif()
 
 # share/doc/<package>/copyright (the licence in Debian's machine-readable

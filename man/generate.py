@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the section 3 manual pages from man/pages.txt.
+"""Writes the manual pages from man/pages.txt.
 
     generate.py SOURCE OUTPUT_DIR VERSION DATE
 
-Each page becomes OUTPUT_DIR/<page>.3.gz (gzip without a time stamp, so the
-output depends on the source only), and every other name the page documents
-becomes a symbolic link <name>.3.gz to it. Files of earlier runs that are no
-longer generated are removed.
+Each page of section N becomes OUTPUT_DIR/manN/<page>.N.gz (gzip without a
+time stamp, so the output depends on the source only), and every other name
+the page documents becomes a symbolic link <name>.N.gz to it. Files of
+earlier runs that are no longer generated are removed.
 """
 import gzip
 import os
@@ -34,7 +34,8 @@ def parse(lines):
         if line.startswith("@"):
             key, _, value = line[1:].partition(" ")
             if key == "page":
-                page = {"name": value, "names": [value], "summary": "", "synopsis": [], "sections": []}
+                page = {"name": value, "names": [value], "section": "3", "summary": "", "synopsis": [],
+                        "sections": []}
                 pages.append(page)
                 section = None
             elif page is None:
@@ -43,6 +44,8 @@ def parse(lines):
                 page["names"] = value.split()
                 if page["names"][0] != page["name"]:
                     sys.exit(f"line {number}: the names of {page['name']} must start with it")
+            elif key == "section":
+                page["section"] = value
             elif key == "summary":
                 page["summary"] = value
             elif key == "synopsis":
@@ -83,20 +86,24 @@ def body(lines):
 
 
 def render(page, version, date):
+    library = page["section"] == "3"
+    manual = "Library Functions Manual" if library else "User Commands"
     out = [
-        f'.TH {page["name"].upper()} 3 "{date}" "liborv_kestle_math_c99l {version}" "Library Functions Manual"',
+        f'.TH {page["name"].upper()} {page["section"]} "{date}" "liborv_kestle_math_c99l {version}" "{manual}"',
         ".SH NAME",
         roff_text(", ".join(page["names"])) + " \\- " + roff_text(page["summary"]),
-        ".SH LIBRARY",
-        "liborv_kestle_math_c99l (\\fIpkg-config orv_kestle_math_c99l\\fR, \\-lorv_kestle_math_c99l)",
-        ".SH SYNOPSIS",
-        ".nf",
-        ".B #include <orv_kestle_math_c99l.h>",
-        ".PP",
     ]
+    if library:
+        out += [
+            ".SH LIBRARY",
+            "liborv_kestle_math_c99l (\\fIpkg-config orv_kestle_math_c99l\\fR, \\-lorv_kestle_math_c99l)",
+        ]
+    out += [".SH SYNOPSIS", ".nf"]
+    if library:
+        out += [".B #include <orv_kestle_math_c99l.h>", ".PP"]
     out += [roff_text(l) for l in page["synopsis"] if l.strip()]
     out.append(".fi")
-    notes = [
+    notes = [] if not library else [
         ".SH NOTES",
         "Errors are reported through errno only, together with the return value given above; "
         "no function of the library sets errno to 0, and any number of threads may call any function.",
@@ -115,23 +122,27 @@ def main():
     source, output, version, date = sys.argv[1:5]
     with open(source, encoding="utf-8") as f:
         pages = parse(f)
-    os.makedirs(output, exist_ok=True)
-    written = set()
+    written = {}
     for page in pages:
-        name = page["name"] + ".3.gz"
-        with open(os.path.join(output, name), "wb") as f:
+        section = page["section"]
+        directory = os.path.join(output, "man" + section)
+        os.makedirs(directory, exist_ok=True)
+        done = written.setdefault(directory, set())
+        name = f'{page["name"]}.{section}.gz'
+        with open(os.path.join(directory, name), "wb") as f:
             with gzip.GzipFile(filename="", mode="wb", fileobj=f, mtime=0, compresslevel=9) as z:
                 z.write(render(page, version, date).encode("utf-8"))
-        written.add(name)
+        done.add(name)
         for alias in page["names"][1:]:
-            link = alias + ".3.gz"
-            path = os.path.join(output, link)
+            link = f"{alias}.{section}.gz"
+            path = os.path.join(directory, link)
             if os.path.lexists(path):
                 os.remove(path)
             os.symlink(name, path)
-            written.add(link)
-    for stale in set(os.listdir(output)) - written:
-        os.remove(os.path.join(output, stale))
+            done.add(link)
+    for directory, done in written.items():
+        for stale in set(os.listdir(directory)) - done:
+            os.remove(os.path.join(directory, stale))
 
 
 if __name__ == "__main__":
