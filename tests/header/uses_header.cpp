@@ -8,7 +8,7 @@ static_assert(ORV_KESTLE_MATH_C99L_VERSION == ORV_KESTLE_MATH_C99L_VERSION_MAJOR
               "the combined version matches its parts");
 static_assert(noexcept(orv_kestle_erfl(1.0L)), "the C functions do not throw");
 
-long long (*const to_llong)(long double) noexcept = orv_kestle_llroundl;
+long long call_llround(long double x) { return orv_kestle_llroundl(x); }
 
 bool classify(long double x) {
   namespace tr1 = orv_kestle::math::tr1;
