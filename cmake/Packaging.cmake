@@ -1,35 +1,71 @@
-# A Debian package of everything the install rules put into the prefix: the
-# shared object and its link name, the public header, the CMake and
-# pkg-config files and kestle. Build it with
+# Three Debian packages, split the way Debian splits a library:
+#   liborv-kestle-math-c99l1.57.0  the shared object only, named after its soname;
+#   liborv-kestle-math-c99l-dev    header, link name, static archive, CMake and
+#                                  pkg-config files, man pages; depends on the
+#                                  runtime package of the same version;
+#   kestle                         the calculator.
+# Each holds its copyright file and change log (cmake/Install.cmake). Build
+# them with
 #   cpack --config <build>/CPackConfig.cmake -B <output directory>
-set(ORV_KESTLE_PACKAGE_MAINTAINER "liborv_kestle_math_c99l developers <maintainers@orv-kestle.invalid>"
-    CACHE STRING "Maintainer field of the Debian package")
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME liborv-kestle-math-c99l)
 set(CPACK_PACKAGE_VENDOR "orv_kestle")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "C99 mathematical functions for the x87 80-bit long double")
 set(CPACK_PACKAGE_CONTACT "${ORV_KESTLE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL runtime dev)
+if(TARGET kestle)
+  list(APPEND CPACK_COMPONENTS_ALL kestle)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORV_KESTLE_PACKAGE_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The summary above is the synopsis line; this is the extended description.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A shared library of erf, erfc, tgamma, lgamma, expm1, log1p, asinh, acosh,
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Depends on libc6 and libstdc++6 (and libgcc-s1) from the objects' own needs.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(orv_kestle_description_tail
+"The functions are erf, erfc, tgamma, lgamma, expm1, log1p, asinh, acosh,
 atanh, cbrt, hypot, nextafter, nexttoward, rounding, fmin/fmax and copysign
 for long double on x86-64, with classification templates for C++. Errors
-are reported through errno only, the same way from any number of threads.
-The package holds the library, its header, CMake and pkg-config files and
-the kestle calculator.")
-# libc6 and libstdc++6 (and libgcc-s1) come from the objects' own needs.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+are reported through errno only, the same way from any number of threads.")
+
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${ORV_KESTLE_RUNTIME_PACKAGE})
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
+"C99 mathematical functions for the x87 80-bit long double
+${orv_kestle_description_tail}
+This package holds the shared library.")
+# The shlibs file names this package; dpkg refreshes the loader's cache
+# through the ldconfig trigger.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# dpkg refreshes the loader's cache through the ldconfig trigger.
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
+
+set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${ORV_KESTLE_DEV_PACKAGE})
+set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${ORV_KESTLE_RUNTIME_PACKAGE} (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_DEV_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_COMPONENT_DEV_DESCRIPTION
+"C99 mathematical functions for the x87 80-bit long double (development files)
+${orv_kestle_description_tail}
+This package holds the header, the static library, the CMake and pkg-config
+files and the manual pages.")
+
+set(CPACK_DEBIAN_KESTLE_PACKAGE_NAME ${ORV_KESTLE_TOOL_PACKAGE})
+set(CPACK_DEBIAN_KESTLE_PACKAGE_SECTION math)
+set(CPACK_COMPONENT_KESTLE_DEPENDS runtime)
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+# The library kestle links is in the runtime package, not installed here:
+# dpkg-shlibdeps finds it in the build tree, and the dependency on that
+# package comes from the component dependency above.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
+set(CPACK_COMPONENT_KESTLE_DESCRIPTION
+"calculator for long double special functions
+kestle evaluates one of the functions of liborv_kestle_math_c99l at the
+arguments given on its command line and prints the result in decimal,
+hexadecimal and as an 80-bit encoding, with the errno report and the
+floating-point exception flags of the call.")
 
 include(CPack)

@@ -8,6 +8,21 @@
 #ifndef ORV_KESTLE_MATH_C99L_H
 #define ORV_KESTLE_MATH_C99L_H
 
+/* The release this header belongs to. The shared object's soname carries the
+   whole version (liborv_kestle_math_c99l.so.1.57.0): a program runs with the
+   release it was linked against only. ORV_KESTLE_MATH_C99L_VERSION is
+   MAJOR * 10000 + MINOR * 100 + PATCH, for comparisons in #if. */
+#define ORV_KESTLE_MATH_C99L_VERSION_MAJOR 1
+#define ORV_KESTLE_MATH_C99L_VERSION_MINOR 57
+#define ORV_KESTLE_MATH_C99L_VERSION_PATCH 0
+#define ORV_KESTLE_MATH_C99L_VERSION                                                    \
+  (ORV_KESTLE_MATH_C99L_VERSION_MAJOR * 10000 + ORV_KESTLE_MATH_C99L_VERSION_MINOR * 100 + \
+   ORV_KESTLE_MATH_C99L_VERSION_PATCH)
+
+#if defined(__cplusplus) && __cplusplus < 201103L
+#error "orv_kestle_math_c99l.h needs C++11 or later when compiled as C++ (or include it from C)"
+#endif
+
 #if defined(ORV_KESTLE_MATH_BUILDING)
 #define ORV_KESTLE_MATH_API __attribute__((visibility("default")))
 #else
@@ -19,6 +34,13 @@
 extern "C" {
 #else
 #define ORV_KESTLE_MATH_NOEXCEPT
+#endif
+
+/* long long is C99; GCC and clang accept it in C89 too when marked. */
+#if !defined(__cplusplus) && (!defined(__STDC_VERSION__) || __STDC_VERSION__ < 199901L) && defined(__GNUC__)
+#define ORV_KESTLE_MATH_LONG_LONG __extension__ long long
+#else
+#define ORV_KESTLE_MATH_LONG_LONG long long
 #endif
 
 ORV_KESTLE_MATH_API long double orv_kestle_acoshl(long double x) ORV_KESTLE_MATH_NOEXCEPT;
@@ -33,7 +55,7 @@ ORV_KESTLE_MATH_API long double orv_kestle_fmaxl(long double x, long double y) O
 ORV_KESTLE_MATH_API long double orv_kestle_fminl(long double x, long double y) ORV_KESTLE_MATH_NOEXCEPT;
 ORV_KESTLE_MATH_API long double orv_kestle_hypotl(long double x, long double y) ORV_KESTLE_MATH_NOEXCEPT;
 ORV_KESTLE_MATH_API long double orv_kestle_lgammal(long double x) ORV_KESTLE_MATH_NOEXCEPT;
-ORV_KESTLE_MATH_API long long orv_kestle_llroundl(long double x) ORV_KESTLE_MATH_NOEXCEPT;
+ORV_KESTLE_MATH_API ORV_KESTLE_MATH_LONG_LONG orv_kestle_llroundl(long double x) ORV_KESTLE_MATH_NOEXCEPT;
 ORV_KESTLE_MATH_API long double orv_kestle_log1pl(long double x) ORV_KESTLE_MATH_NOEXCEPT;
 ORV_KESTLE_MATH_API long orv_kestle_lroundl(long double x) ORV_KESTLE_MATH_NOEXCEPT;
 ORV_KESTLE_MATH_API long double orv_kestle_nextafterl(long double x, long double y) ORV_KESTLE_MATH_NOEXCEPT;
@@ -52,14 +74,36 @@ ORV_KESTLE_MATH_API long double orv_kestle_truncl(long double x) ORV_KESTLE_MATH
 
 namespace orv_kestle {
 namespace math {
+#if !defined(ORV_KESTLE_MATH_BUILDING) && !defined(ORV_KESTLE_MATH_TR1_DEFINITIONS)
+namespace detail {
+template <class T> struct long_double_only {
+  static_assert(sizeof(T) == 0,
+                "orv_kestle::math::tr1 classifies long double only: convert the argument to long double");
+  static constexpr bool value = false;
+};
+} // namespace detail
+#endif
 namespace tr1 {
 
+#if defined(ORV_KESTLE_MATH_BUILDING) || defined(ORV_KESTLE_MATH_TR1_DEFINITIONS)
+/* The library's own sources define the templates (math/fpclassify.hpp). */
 template <class T> ORV_KESTLE_MATH_API int fpclassify(T x);
 template <class T> ORV_KESTLE_MATH_API bool isnan(T x);
 template <class T> ORV_KESTLE_MATH_API bool isinf(T x);
 template <class T> ORV_KESTLE_MATH_API bool isfinite(T x);
 template <class T> ORV_KESTLE_MATH_API bool isnormal(T x);
 template <class T> ORV_KESTLE_MATH_API bool signbit(T x);
+#else
+/* Only the long double instantiations exist (declared extern below, so they
+   are never instantiated from these bodies); a call with any other argument
+   type instantiates a body, and its static_assert stops the compilation. */
+template <class T> int fpclassify(T) { return detail::long_double_only<T>::value; }
+template <class T> bool isnan(T) { return detail::long_double_only<T>::value; }
+template <class T> bool isinf(T) { return detail::long_double_only<T>::value; }
+template <class T> bool isfinite(T) { return detail::long_double_only<T>::value; }
+template <class T> bool isnormal(T) { return detail::long_double_only<T>::value; }
+template <class T> bool signbit(T) { return detail::long_double_only<T>::value; }
+#endif
 
 extern template ORV_KESTLE_MATH_API int fpclassify<long double>(long double);
 extern template ORV_KESTLE_MATH_API bool isnan<long double>(long double);

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, if any is missing.
 set -euo pipefail
-packages=(cmake g++ make binutils pkg-config dpkg-dev file libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev clang libclang-rt-14-dev valgrind "$@")
+# python3 generates the man pages, git serves the FetchContent check, man-db
+# and lintian check the installed pages and the Debian packages.
+packages=(cmake g++ make binutils pkg-config dpkg-dev file libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
+  libgmp-dev clang libclang-rt-14-dev valgrind python3 git gzip man-db lintian "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

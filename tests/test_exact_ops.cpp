@@ -115,7 +115,10 @@ namespace {
 // reads it from the encoding. Both must agree on every encoding.
 TEST(ExactOps, SignReadFromTheEncodingIsTheSignOfTheDoubleConversion) {
   for (long double x : encodings()) {
-    const double d = static_cast<double>(x);
+    // Through a volatile: the conversion itself must happen. Without it clang
+    // folds signbit((double)x) into the sign bit of x, which differs from the
+    // conversion's for the encodings the x87 rejects.
+    const volatile double d = static_cast<double>(x);
     ASSERT_EQ(orv_kestle::math::detail::double_sign_bit(x), std::signbit(d)) << describe(x);
   }
 }

@@ -12,8 +12,9 @@
 // printed ("0xSEXP_SIGNIFICAND"), which reaches the encodings that no decimal
 // or hex float names: pseudo-denormals, unnormals, pseudo-infinities and
 // pseudo-NaNs.
-// Exit status: 0 on a computed result (whatever it reported), 2 on a usage
-// error.
+// A decimal or hex literal outside the range of long double is evaluated at
+// the value it rounds to (inf, 0 or a denormal), which is shown in its place
+// with a warning. Exit statuses: see exit_statuses below.
 #include <cerrno>
 #include <cfenv>
 #include <cctype>
@@ -92,13 +93,38 @@ bool parse_encoding(const char* text, long double* out) {
   return true;
 }
 
-bool parse(const char* text, long double* out) {
-  if (parse_encoding(text, out)) return true;
+// An argument as given and the value it stands for. A literal beyond the
+// range of long double overflows to inf or underflows to 0 or a denormal; the
+// value used is then shown in place of the literal.
+struct argument {
+  const char* text;
+  long double value;
+  bool out_of_range;
+};
+
+std::string shown(const argument& a) {
+  if (!a.out_of_range) return a.text;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.20Le", a.value);
+  return buf;
+}
+
+bool parse(const char* text, argument* out) {
+  out->text = text;
+  out->out_of_range = false;
+  if (parse_encoding(text, &out->value)) return true;
   errno = 0;
   char* end = nullptr;
   const long double v = std::strtold(text, &end);
   if (end == text || *end != '\0') return false;
-  *out = v;  // ERANGE from strtold only means the decimal value was rounded to 0 or inf
+  out->value = v;
+  // strtold reports ERANGE when the literal overflowed to inf or underflowed
+  // to 0 or an inexact denormal.
+  if (errno == ERANGE) {
+    out->out_of_range = true;
+    std::fprintf(stderr, "kestle: warning: '%s' is out of the range of long double; using %s (%La)\n", text,
+                 shown(*out).c_str(), v);
+  }
   return true;
 }
 
@@ -134,16 +160,49 @@ std::string flag_names(int flags) {
   return s.empty() ? "none" : s;
 }
 
-int usage(const char* message) {
-  std::fprintf(stderr, "kestle: %s\n", message);
-  std::fprintf(stderr,
+// Exit statuses.
+constexpr int exit_result = 0;       // the result was printed, whatever the call reported
+constexpr int exit_write_error = 1;  // the output could not be written
+constexpr int exit_usage = 2;        // unknown function, wrong arguments
+
+void print_usage(FILE* out) {
+  std::fprintf(out,
                "usage: kestle FUNCTION X [Y]   (X, Y decimal or hex floats, inf, nan, or an\n"
                "                                encoding 0xSEXP_SIGNIFICAND)\n"
-               "       kestle classify X\n");
-  std::fprintf(stderr, "functions:");
-  for (const entry& e : functions) std::fprintf(stderr, " %s", e.name);
-  std::fprintf(stderr, "\n");
-  return 2;
+               "       kestle classify X\n"
+               "       kestle --help | --version\n");
+  std::fprintf(out, "functions:");
+  for (const entry& e : functions) std::fprintf(out, " %s", e.name);
+  std::fprintf(out, "\n");
+}
+
+int usage(const char* message) {
+  std::fprintf(stderr, "kestle: %s\n", message);
+  print_usage(stderr);
+  return exit_usage;
+}
+
+void print_help() {
+  std::printf("kestle: evaluates a function of liborv_kestle_math_c99l and prints the result\n"
+              "(21 significant digits, hex float, 80-bit encoding), the errno report and the\n"
+              "floating-point exception flags the call raised.\n\n");
+  print_usage(stdout);
+  std::printf("\nA literal outside the range of long double is used at the value it rounds to\n"
+              "(inf, 0 or a denormal), shown in its place, with a warning on standard error.\n\n"
+              "exit status:\n"
+              "  %d  the result was printed (whatever errno report the call made)\n"
+              "  %d  the output could not be written\n"
+              "  %d  usage error: unknown function, wrong number of arguments, not a number\n",
+              exit_result, exit_write_error, exit_usage);
+}
+
+// Everything printed must have reached standard output.
+int finish(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "kestle: write error: %s\n", std::strerror(errno));
+    return exit_write_error;
+  }
+  return status;
 }
 
 const char* class_name(int c) {
@@ -160,11 +219,12 @@ const char* class_name(int c) {
 // The class and the predicates of x, with errno and the flags the six calls
 // left behind.
 int classify(const char* text) {
-  long double x = 0;
-  if (!parse(text, &x)) {
+  argument a;
+  if (!parse(text, &a)) {
     std::fprintf(stderr, "kestle: not a number: '%s'\n", text);
-    return 2;
+    return exit_usage;
   }
+  const long double x = a.value;
   namespace tr1 = orv_kestle::math::tr1;
   std::feclearexcept(FE_ALL_EXCEPT);
   errno = 0;
@@ -174,45 +234,55 @@ int classify(const char* text) {
   const int err = errno;
   const int flags = std::fetestexcept(FE_ALL_EXCEPT);
 
-  std::printf("classify(%s) = %s (%d)\n", text, class_name(c), c);
+  std::printf("classify(%s) = %s (%d)\n", shown(a).c_str(), class_name(c), c);
   std::printf("  value    %.20Le\n", x);
   std::printf("  encoding %s\n", encoding(x).c_str());
   std::printf("  isnan %d  isinf %d  isfinite %d  isnormal %d  signbit %d\n", nan, inf, finite, normal, sign);
   if (err == 0) std::printf("  errno    unchanged\n");
   else std::printf("  errno    %d (%s)\n", err, std::strerror(err));
   std::printf("  flags    %s\n", flag_names(flags).c_str());
-  return 0;
+  return exit_result;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return usage("no function named");
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    print_help();
+    return finish(exit_result);
+  }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("kestle (liborv_kestle_math_c99l) %d.%d.%d\n", ORV_KESTLE_MATH_C99L_VERSION_MAJOR,
+                ORV_KESTLE_MATH_C99L_VERSION_MINOR, ORV_KESTLE_MATH_C99L_VERSION_PATCH);
+    return finish(exit_result);
+  }
   if (std::strcmp(argv[1], "classify") == 0) {
     if (argc != 3) {
       std::fprintf(stderr, "kestle: classify takes 1 argument\n");
-      return 2;
+      return exit_usage;
     }
-    return classify(argv[2]);
+    return finish(classify(argv[2]));
   }
   const entry* f = find(argv[1]);
   if (!f) {
-    std::fprintf(stderr, "kestle: unknown function '%s'\n", argv[1]);
-    return 2;
+    std::fprintf(stderr, "kestle: unknown function '%s' (kestle --help lists them)\n", argv[1]);
+    return exit_usage;
   }
   if (argc - 2 != f->arity()) {
     std::fprintf(stderr, "kestle: %s takes %d argument%s\n", f->name, f->arity(), f->arity() == 1 ? "" : "s");
-    return 2;
+    return exit_usage;
   }
-  long double x = 0, y = 0;
-  if (!parse(argv[2], &x)) {
+  argument ax{}, ay{};
+  if (!parse(argv[2], &ax)) {
     std::fprintf(stderr, "kestle: not a number: '%s'\n", argv[2]);
-    return 2;
+    return exit_usage;
   }
-  if (f->arity() == 2 && !parse(argv[3], &y)) {
+  if (f->arity() == 2 && !parse(argv[3], &ay)) {
     std::fprintf(stderr, "kestle: not a number: '%s'\n", argv[3]);
-    return 2;
+    return exit_usage;
   }
+  const long double x = ax.value, y = ay.value;
 
   // The library never writes 0 to errno, so 0 afterwards means untouched.
   std::feclearexcept(FE_ALL_EXCEPT);
@@ -227,8 +297,8 @@ int main(int argc, char** argv) {
   const int err = errno;
   const int flags = std::fetestexcept(FE_ALL_EXCEPT);
 
-  if (f->arity() == 2) std::printf("%s(%s, %s) = ", f->name, argv[2], argv[3]);
-  else std::printf("%s(%s) = ", f->name, argv[2]);
+  if (f->arity() == 2) std::printf("%s(%s, %s) = ", f->name, shown(ax).c_str(), shown(ay).c_str());
+  else std::printf("%s(%s) = ", f->name, shown(ax).c_str());
   if (integer_result) {
     std::printf("%lld\n", ir);
   } else {
@@ -240,5 +310,5 @@ int main(int argc, char** argv) {
   else if (errno_name(err)) std::printf("  errno    %s\n", errno_name(err));
   else std::printf("  errno    %d (%s)\n", err, std::strerror(err));
   std::printf("  flags    %s\n", flag_names(flags).c_str());
-  return 0;
+  return finish(exit_result);
 }

@@ -33,6 +33,7 @@
 #include <limits>
 #include <type_traits>
 
+#define ORV_KESTLE_MATH_TR1_DEFINITIONS  // the definitions below, not the header's guards
 #include "orv_kestle_math_c99l.h"  // the tr1 declarations, their visibility and extern templates
 #include "math/fp_bits.hpp"
 
