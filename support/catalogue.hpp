@@ -106,39 +106,22 @@ struct regime {
   bool reported = true;    // sampled by the accuracy report (false: by the tests only)
 
   constexpr regime held_to(double ulps_or_absolute, int samples) const {
-    regime r = *this;
-    r.tolerance = ulps_or_absolute;
-    r.test_samples = samples;
-    return r;
+    return with(&regime::tolerance, ulps_or_absolute).with(&regime::test_samples, samples);
   }
   // Its errors mirror those of another regime bit for bit: no new hard cases.
-  constexpr regime without_regression_inputs() const {
-    regime r = *this;
-    r.regression = false;
-    return r;
-  }
+  constexpr regime without_regression_inputs() const { return with(&regime::regression, false); }
   // Its errors are those of a documented limit (results flushed to zero), not
   // of an approximation: neither hard cases nor part of the summary.
-  constexpr regime flushed_to_zero() const {
-    regime r = *this;
-    r.regression = false;
-    r.headline = false;
-    return r;
-  }
-  constexpr regime without_poles() const {
-    regime r = *this;
-    r.poles_excluded = true;
-    return r;
-  }
-  constexpr regime measured_absolutely() const {
-    regime r = *this;
-    r.absolute = true;
-    return r;
-  }
+  constexpr regime flushed_to_zero() const { return without_regression_inputs().with(&regime::headline, false); }
+  constexpr regime without_poles() const { return with(&regime::poles_excluded, true); }
+  constexpr regime measured_absolutely() const { return with(&regime::absolute, true); }
   // A stretch the report leaves to the tests (its note says which).
-  constexpr regime tests_only() const {
+  constexpr regime tests_only() const { return with(&regime::reported, false); }
+
+  template <class T>
+  constexpr regime with(T regime::*field, T value) const {
     regime r = *this;
-    r.reported = false;
+    r.*field = value;
     return r;
   }
 };
