@@ -347,6 +347,14 @@ inline constexpr regime hypot[] = {
     ratio("s/L in [2^-8, 1), denormal L", d::log_uniform, 0x1p-8L, 1.0L, min_denormal, min_normal).held_to(1.15, 20000),
     ratio("s/L in [2^-8, 1), L near the largest value", d::log_uniform, 0x1p-8L, 1.0L, 0x1p16382L, max_value)
         .held_to(1.95, 20000),
+    // The magnitudes between those the report samples, where the scaling by a
+    // power of two still keeps the squares in range.
+    ratio("s/L in [2^-8, 1), L in [2^8000, 2^16382)", d::log_uniform, 0x1p-8L, 1.0L, 0x1p8000L, 0x1p16382L)
+        .held_to(2.0, 2000)
+        .tests_only(),
+    ratio("s/L in [2^-8, 1), normal L below 2^-8000", d::log_uniform, 0x1p-8L, 1.0L, min_normal, 0x1p-8000L)
+        .held_to(2.0, 2000)
+        .tests_only(),
 };
 }  // namespace regimes
 
