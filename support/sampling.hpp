@@ -79,10 +79,10 @@ struct sample {
   long double t;     // the drawn variable, for the plots
 };
 
-inline sample draw_sample(generator& g, const function_entry& f, const regime& r) {
+inline sample draw_sample(generator& g, int arity, const regime& r) {
   sample s{};
   s.t = draw(g, r.how, r.lo, r.hi);
-  if (f.arity == 2) {
+  if (arity == 2) {
     const long double large = draw(g, distribution::log_uniform, r.large_lo, r.large_hi);
     long double small = large * s.t;
     long double a = g.coin() ? -large : large;
@@ -100,17 +100,24 @@ inline sample draw_sample(generator& g, const function_entry& f, const regime& r
   return s;
 }
 
-// visit(sample) for the arguments [first, first + count) of the regime;
-// `first` is a multiple of chunk_size.
+// visit(sample) for the arguments [first, first + count) of the regime of a
+// function named `stem` of `arity` arguments; `first` is a multiple of
+// chunk_size.
 template <class Visit>
-void for_each_sample(const function_entry& f, const regime& r, std::uint64_t seed, std::uint64_t first,
+void for_each_sample(const char* stem, int arity, const regime& r, std::uint64_t seed, std::uint64_t first,
                      std::uint64_t count, Visit&& visit) {
-  const std::uint64_t key = mix(mix(seed, hash_name(f.stem)), hash_name(r.name));
+  const std::uint64_t key = mix(mix(seed, hash_name(stem)), hash_name(r.name));
   generator g{0};
   for (std::uint64_t i = first; i < first + count; ++i) {
     if (i == first || i % chunk_size == 0) g = generator{mix(key, i)};
-    visit(draw_sample(g, f, r));
+    visit(draw_sample(g, arity, r));
   }
+}
+
+template <class Visit>
+void for_each_sample(const function_entry& f, const regime& r, std::uint64_t seed, std::uint64_t first,
+                     std::uint64_t count, Visit&& visit) {
+  for_each_sample(f.stem, f.arity, r, seed, first, count, visit);
 }
 
 // Whether x (and y, for two-argument functions) lies where the regime draws

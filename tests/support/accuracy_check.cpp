@@ -48,22 +48,30 @@ struct worst_case {
 
 }  // namespace
 
+void expect_within_tolerance(const char* stem, int arity, const regime& r, const real_function& ours,
+                             const exact_function& exact_value, const real_function& platform) {
+  const int n = mpfr_samples(r.test_samples);
+  worst_case mine, theirs;
+  kestle_catalogue::for_each_sample(stem, arity, r, kestle_catalogue::report_seed, 0, static_cast<std::uint64_t>(n),
+                                    [&](const kestle_catalogue::sample& s) {
+                                      const exact v = exact_value(s.x, s.y);
+                                      mine.add(error_in(r, ours(s.x, s.y), v), s.x, s.y);
+                                      if (platform) theirs.add(error_in(r, platform(s.x, s.y), v), s.x, s.y);
+                                    });
+  const std::string where = arity == 2 ? "(" + describe(mine.x) + ", " + describe(mine.y) + ")" : describe(mine.x);
+  EXPECT_LE(mine.error, r.tolerance) << stem << " " << r.name << ": largest error " << mine.error << " at " << where
+                                     << " over " << n << " arguments";
+  std::printf("[ accuracy ] %-6s %-52s %s %.4g at %s", stem, r.name, r.absolute ? "absolute" : "ulps", mine.error,
+              where.c_str());
+  if (platform) std::printf("; platform %.4g", theirs.error);
+  std::printf("\n");
+}
+
 void expect_regime_within_tolerance(const function_entry& f, const regime& r) {
   ASSERT_NE(f.exact, kestle_catalogue::oracle::none) << f.stem;
-  ASSERT_NE(f.platform, nullptr) << f.stem;
-  const int n = mpfr_samples(r.test_samples);
-  worst_case ours, platform;
-  kestle_catalogue::for_each_sample(f, r, kestle_catalogue::report_seed, 0, static_cast<std::uint64_t>(n),
-                                    [&](const kestle_catalogue::sample& s) {
-                                      const exact v = exact_of(f.exact, s.x, s.y);
-                                      ours.add(error_in(r, kestle_catalogue::real_of(f.call(s.x, s.y)), v), s.x, s.y);
-                                      platform.add(error_in(r, f.platform(s.x, s.y), v), s.x, s.y);
-                                    });
-  EXPECT_LE(ours.error, r.tolerance) << f.stem << " " << r.name << ": largest error " << ours.error << " at "
-                                     << arguments_text(f, ours.x, ours.y) << " over " << n << " arguments";
-  std::printf("[ accuracy ] %-6s %-52s %s %.4g at %s; platform %.4g\n", f.stem, r.name,
-              r.absolute ? "absolute" : "ulps", ours.error, arguments_text(f, ours.x, ours.y).c_str(),
-              platform.error);
+  expect_within_tolerance(
+      f.stem, f.arity, r, [&](long double x, long double y) { return kestle_catalogue::real_of(f.call(x, y)); },
+      [&](long double x, long double y) { return exact_of(f.exact, x, y); }, f.platform);
 }
 
 void expect_regression_inputs_within_tolerance(const function_entry& f) {

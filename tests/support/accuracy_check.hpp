@@ -5,6 +5,7 @@
 // the tolerance of the regime it lies in.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "support/catalogue.hpp"
@@ -25,6 +26,16 @@ const regime* regime_of(const char* stem, long double x, long double y = 0);
 // The regime's measure of got against the exact value: the absolute error
 // near a root, the error in ulps elsewhere (NaN counts as infinite).
 double error_in(const regime& r, long double got, const exact& v);
+
+// The sweep of any function of one or two arguments (y is 0 for one) against
+// its exact value: the first arguments of the regime as the accuracy report
+// would draw them for a function named `stem`, within the regime's tolerance.
+// The platform's peer, where given, is measured on the same arguments and
+// printed.
+using real_function = std::function<long double(long double x, long double y)>;
+using exact_function = std::function<exact(long double x, long double y)>;
+void expect_within_tolerance(const char* stem, int arity, const regime& r, const real_function& ours,
+                             const exact_function& exact_value, const real_function& platform = nullptr);
 
 // The first arguments of the regime (its test sample size, divided as
 // mpfr_samples divides) within its tolerance; the
