@@ -105,6 +105,13 @@ struct regime {
   bool headline = true;    // its maximum counts in the report's summary table
   bool reported = true;    // sampled by the accuracy report (false: by the tests only)
 
+  // A copy with one field changed: the modifiers below.
+  template <class T>
+  constexpr regime with(T regime::*field, T value) const {
+    regime r = *this;
+    r.*field = value;
+    return r;
+  }
   constexpr regime held_to(double ulps_or_absolute, int samples) const {
     return with(&regime::tolerance, ulps_or_absolute).with(&regime::test_samples, samples);
   }
@@ -117,13 +124,6 @@ struct regime {
   constexpr regime measured_absolutely() const { return with(&regime::absolute, true); }
   // A stretch the report leaves to the tests (its note says which).
   constexpr regime tests_only() const { return with(&regime::reported, false); }
-
-  template <class T>
-  constexpr regime with(T regime::*field, T value) const {
-    regime r = *this;
-    r.*field = value;
-    return r;
-  }
 };
 
 constexpr regime range(const char* name, distribution how, long double lo, long double hi, formed x = formed::t,
