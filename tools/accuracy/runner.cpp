@@ -115,57 +115,62 @@ void on_pool(unsigned threads, std::size_t count, Work work) {
 
 }  // namespace
 
-run_result run(const std::vector<measured_function>& functions, const run_settings& settings) {
-  unsigned threads = settings.threads ? settings.threads : std::max(1u, std::thread::hardware_concurrency());
-  if (threads > 1 && !mpfr_buildopt_tls_p()) {
-    std::fprintf(stderr, "accuracy: this MPFR keeps its state in globals; running on one thread\n");
-    threads = 1;
-  }
+namespace {
 
-  // Chunks of samples; each has its own generator, so the thread count does
-  // not change which arguments are drawn.
-  const std::uint64_t chunk = kestle_catalogue::chunk_size;
+// The work: every regime of every function, flattened, and its chunks of
+// samples as jobs. Each chunk has its own generator, so the thread count does
+// not change which arguments are drawn.
+struct plan {
   std::vector<job> jobs;
-  std::vector<std::vector<std::size_t>> jobs_of;  // per (function, regime), flattened below
+  std::vector<std::vector<std::size_t>> jobs_of;  // per flattened regime
   std::vector<std::size_t> regime_base;           // index of (f, 0) in the flattened regimes
   std::vector<std::size_t> function_of;           // of each flattened regime
-  std::size_t regime_count = 0;
+  std::vector<const regime*> regimes;             // the flattened regimes
+  std::size_t flat(const job& j) const { return regime_base[j.function] + j.regime; }
+};
+
+plan plan_jobs(const std::vector<measured_function>& functions, std::uint64_t samples) {
+  const std::uint64_t chunk = kestle_catalogue::chunk_size;
+  plan p;
   for (std::size_t fi = 0; fi < functions.size(); ++fi) {
-    regime_base.push_back(regime_count);
+    p.regime_base.push_back(p.regimes.size());
     for (std::size_t ri = 0; ri < functions[fi].regimes.size(); ++ri) {
-      jobs_of.emplace_back();
-      for (std::uint64_t first = 0; first < settings.samples; first += chunk) {
-        jobs_of.back().push_back(jobs.size());
-        jobs.push_back({fi, ri, first, std::min(chunk, settings.samples - first)});
+      p.jobs_of.emplace_back();
+      for (std::uint64_t first = 0; first < samples; first += chunk) {
+        p.jobs_of.back().push_back(p.jobs.size());
+        p.jobs.push_back({fi, ri, first, std::min(chunk, samples - first)});
       }
-      function_of.push_back(fi);
-      ++regime_count;
+      p.function_of.push_back(fi);
+      p.regimes.push_back(functions[fi].regimes[ri]);
     }
   }
-  auto regime_at = [&](std::size_t flat) -> const regime& {
-    const std::size_t fi = function_of[flat];
-    return *functions[fi].regimes[flat - regime_base[fi]];
-  };
+  return p;
+}
 
-  // A short calibration run gives each regime a cost per argument, so that the
-  // estimate of the time left weighs a gamma sample above a cube root.
-  std::vector<double> cost(regime_count, 1.0);
-  on_pool(threads, regime_count, [&](std::size_t k) {
+// A short run of each regime gives its cost per argument, so that the
+// estimate of the time left weighs a gamma sample above a cube root.
+std::vector<double> calibrate(const std::vector<measured_function>& functions, const plan& p, std::uint64_t seed,
+                              unsigned threads) {
+  std::vector<double> cost(p.regimes.size(), 1.0);
+  on_pool(threads, p.regimes.size(), [&](std::size_t k) {
     const auto start = std::chrono::steady_clock::now();
-    run_job(*functions[function_of[k]].entry, regime_at(k), settings.seed ^ 0xca11b4a7e, 0, 64, 0);
+    run_job(*functions[p.function_of[k]].entry, *p.regimes[k], seed ^ 0xca11b4a7e, 0, 64, 0);
     cost[k] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 64 + 1e-9;
     mpfr_free_cache();
   });
+  return cost;
+}
+
+// Runs every job on the pool while this thread reports progress: a line per
+// finished regime, and a heartbeat during long ones.
+std::vector<regime_result> run_jobs(const std::vector<measured_function>& functions, const plan& p,
+                                    const std::vector<double>& cost, const run_settings& settings, unsigned threads) {
   double total_weight = 0;
-  for (const job& j : jobs) total_weight += cost[regime_base[j.function] + j.regime] * static_cast<double>(j.count);
+  for (const job& j : p.jobs) total_weight += cost[p.flat(j)] * static_cast<double>(j.count);
 
-  std::fprintf(stderr, "accuracy: %zu functions, %zu regimes, %" PRIu64 " arguments each, seed %" PRIu64
-                       ", %u threads\n",
-               functions.size(), regime_count, settings.samples, settings.seed, threads);
-
-  std::vector<regime_result> results(jobs.size());
-  std::vector<std::size_t> left(regime_count);  // chunks still to run, under m
-  for (std::size_t k = 0; k < regime_count; ++k) left[k] = jobs_of[k].size();
+  std::vector<regime_result> results(p.jobs.size());
+  std::vector<std::size_t> left(p.regimes.size());  // chunks still to run, under m
+  for (std::size_t k = 0; k < p.regimes.size(); ++k) left[k] = p.jobs_of[k].size();
   std::mutex m;
   std::condition_variable changed;
   double done_weight = 0;
@@ -173,60 +178,76 @@ run_result run(const std::vector<measured_function>& functions, const run_settin
 
   const auto start = std::chrono::steady_clock::now();
   std::thread pool([&] {
-    on_pool(threads, jobs.size(), [&](std::size_t k) {
-      const job& j = jobs[k];
-      results[k] = run_job(*functions[j.function].entry, *functions[j.function].regimes[j.regime], settings.seed,
-                           j.first, j.count, settings.plot_points);
-      const std::size_t flat = regime_base[j.function] + j.regime;
+    on_pool(threads, p.jobs.size(), [&](std::size_t k) {
+      const job& j = p.jobs[k];
+      results[k] = run_job(*functions[j.function].entry, *p.regimes[p.flat(j)], settings.seed, j.first, j.count,
+                           settings.plot_points);
       std::lock_guard<std::mutex> lock(m);
-      done_weight += cost[flat] * static_cast<double>(j.count);
-      if (--left[flat] == 0) finished.push_back(flat);
+      done_weight += cost[p.flat(j)] * static_cast<double>(j.count);
+      if (--left[p.flat(j)] == 0) finished.push_back(p.flat(j));
       changed.notify_one();
     });
   });
 
-  // Progress: a line per finished regime, and a heartbeat during long ones.
-  {
-    std::size_t announced = 0;
-    auto last_line = std::chrono::steady_clock::now();
-    std::unique_lock<std::mutex> lock(m);
-    while (announced < regime_count) {
-      changed.wait_for(lock, std::chrono::seconds(1));
-      const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      const double left_s = done_weight > 0 ? elapsed * (total_weight - done_weight) / done_weight : 0;
-      for (; !finished.empty(); finished.erase(finished.begin())) {
-        const std::size_t flat = finished.front();
-        side_stats ours, platform;
-        for (std::size_t k : jobs_of[flat]) {
-          ours.merge(results[k].ours);
-          platform.merge(results[k].platform);
-        }
-        ++announced;
-        std::fprintf(stderr, "[%zu/%zu] %-7s %-48s max %s ulp (platform %s)   %s elapsed, about %s left\n",
-                     announced, regime_count, functions[function_of[flat]].entry->stem, regime_at(flat).name,
-                     ulps(ours.max).c_str(), ulps(platform.max).c_str(), duration(elapsed).c_str(),
-                     duration(left_s).c_str());
-        last_line = std::chrono::steady_clock::now();
+  std::size_t announced = 0;
+  auto last_line = std::chrono::steady_clock::now();
+  std::unique_lock<std::mutex> lock(m);
+  while (announced < p.regimes.size()) {
+    changed.wait_for(lock, std::chrono::seconds(1));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double left_s = done_weight > 0 ? elapsed * (total_weight - done_weight) / done_weight : 0;
+    for (; !finished.empty(); finished.erase(finished.begin())) {
+      const std::size_t flat = finished.front();
+      side_stats ours, platform;
+      for (std::size_t k : p.jobs_of[flat]) {
+        ours.merge(results[k].ours);
+        platform.merge(results[k].platform);
       }
-      if (std::chrono::steady_clock::now() - last_line > std::chrono::seconds(15)) {
-        std::fprintf(stderr, "        %.1f%% done, %s elapsed, about %s left\n", 100 * done_weight / total_weight,
-                     duration(elapsed).c_str(), duration(left_s).c_str());
-        last_line = std::chrono::steady_clock::now();
-      }
+      ++announced;
+      std::fprintf(stderr, "[%zu/%zu] %-7s %-48s max %s ulp (platform %s)   %s elapsed, about %s left\n", announced,
+                   p.regimes.size(), functions[p.function_of[flat]].entry->stem, p.regimes[flat]->name,
+                   ulps(ours.max).c_str(), ulps(platform.max).c_str(), duration(elapsed).c_str(),
+                   duration(left_s).c_str());
+      last_line = std::chrono::steady_clock::now();
+    }
+    if (std::chrono::steady_clock::now() - last_line > std::chrono::seconds(15)) {
+      std::fprintf(stderr, "        %.1f%% done, %s elapsed, about %s left\n", 100 * done_weight / total_weight,
+                   duration(elapsed).c_str(), duration(left_s).c_str());
+      last_line = std::chrono::steady_clock::now();
     }
   }
+  lock.unlock();
   pool.join();
+  return results;
+}
 
+}  // namespace
+
+run_result run(const std::vector<measured_function>& functions, const run_settings& settings) {
+  unsigned threads = settings.threads ? settings.threads : std::max(1u, std::thread::hardware_concurrency());
+  if (threads > 1 && !mpfr_buildopt_tls_p()) {
+    std::fprintf(stderr, "accuracy: this MPFR keeps its state in globals; running on one thread\n");
+    threads = 1;
+  }
+  const plan p = plan_jobs(functions, settings.samples);
+  const std::vector<double> cost = calibrate(functions, p, settings.seed, threads);
+  std::fprintf(stderr, "accuracy: %zu functions, %zu regimes, %" PRIu64 " arguments each, seed %" PRIu64
+                       ", %u threads\n",
+               functions.size(), p.regimes.size(), settings.samples, settings.seed, threads);
+
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<regime_result> results = run_jobs(functions, p, cost, settings, threads);
   run_result out;
   out.threads = threads;
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  // Merge the chunks of each regime in order.
+
+  // The chunks of each regime merged in order.
   out.results.resize(functions.size());
   for (std::size_t fi = 0; fi < functions.size(); ++fi) {
     out.results[fi].resize(functions[fi].regimes.size());
     for (std::size_t ri = 0; ri < functions[fi].regimes.size(); ++ri) {
       regime_result& r = out.results[fi][ri];
-      for (std::size_t k : jobs_of[regime_base[fi] + ri]) {
+      for (std::size_t k : p.jobs_of[p.regime_base[fi] + ri]) {
         r.ours.merge(results[k].ours);
         r.platform.merge(results[k].platform);
         r.points.insert(r.points.end(), results[k].points.begin(), results[k].points.end());
