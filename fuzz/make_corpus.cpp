@@ -12,11 +12,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "math/fp_bits.hpp"
+#include "support/catalogue.hpp"
+#include "support/regression_file.hpp"
 
 namespace {
 
@@ -120,10 +121,9 @@ std::vector<seed> special_seeds() {
   return out;
 }
 
-// tests/data/<name>.txt: one hex float per line, '#' comments. Files of the
-// two-argument functions hold pairs, x on one line and y on the next.
+// tests/data/<stem>.txt, pairs for the two-argument functions of the
+// catalogue.
 std::vector<seed> regression_seeds(const fs::path& dir) {
-  const std::set<std::string> two_argument = {"copysign", "fmax", "fmin", "hypot", "nextafter", "nexttoward"};
   std::vector<seed> out;
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(dir)) {
@@ -132,22 +132,13 @@ std::vector<seed> regression_seeds(const fs::path& dir) {
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
     const std::string name = file.stem().string();
-    std::vector<long double> values;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-      const auto hash = line.find('#');
-      if (hash != std::string::npos) line.erase(hash);
-      const auto first = line.find_first_not_of(" \t\r");
-      if (first == std::string::npos) continue;
-      values.push_back(std::strtold(line.c_str() + first, nullptr));
-    }
-    const bool pairs = two_argument.count(name) != 0;
-    const std::size_t step = pairs ? 2 : 1;
-    for (std::size_t i = 0; i + step <= values.size(); i += step) {
+    const kestle_catalogue::function_entry* f = kestle_catalogue::find(name.c_str());
+    const int arity = f ? f->arity : 1;
+    const auto inputs = kestle_catalogue::read_regression_inputs(file.string(), arity);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
       char label[32];
-      std::snprintf(label, sizeof label, "-%03zu", i / step);
-      out.push_back({"data-" + name + label, pairs ? pair(values[i], values[i + 1]) : encode(values[i])});
+      std::snprintf(label, sizeof label, "-%03zu", i);
+      out.push_back({"data-" + name + label, arity == 2 ? pair(inputs[i].x, inputs[i].y) : encode(inputs[i].x)});
     }
   }
   return out;

@@ -117,49 +117,4 @@ TEST(Cbrt, IsExactlyOdd) {
   }
 }
 
-// Accuracy against MPFR. Tolerances are the measured maxima with a small
-// margin; raise one only with the argument that justifies it. The platform's
-// cbrtl is measured on the same arguments and printed.
-struct region {
-  const char* name;
-  long double lo, hi;
-  double tolerance;  // ulps
-};
-
-TEST(Cbrt, AccuracyPerRegion) {
-  const region regions[] = {
-      {"e = 0, [0.5, 1)", 0.5L, down(1.0L), 3.15},
-      {"shifts, [2^-190, 2^190)", 0x1p-190L, 0x1p+190L, 3.15},
-      {"ldexpl, normal, e <= 16380", min_normal, down(0x1p+16380L), 2.95},
-      {"no cube, e > 16380", 0x1p+16380L, max_ld, 0.92},
-      {"denormal", min_denormal, down(min_normal), 2.85},
-  };
-  for (const region& r : regions) {
-    kestle_test::sampler s(0xcb270000u + static_cast<unsigned>(std::fabs(std::log2(r.lo))));
-    kestle_test::error_stats mine, theirs;
-    for (int i = 0, n = kestle_test::mpfr_samples(20000); i < n; ++i) {
-      const long double x = s.log_uniform(r.lo, r.hi);
-      const kestle_test::exact v = kestle_test::exact_of(mpfr_cbrt, x);
-      mine.add(kestle_test::ulp_error(orv_kestle_cbrtl(x), v), x);
-      theirs.add(kestle_test::ulp_error(::cbrtl(x), v), x);
-    }
-    EXPECT_LE(mine.max_abs, r.tolerance) << r.name << ": " << mine.report();
-    std::printf("[ accuracy ] cbrt %-28s ours %.3f at %La, platform %.3f at %La\n", r.name, mine.max_abs,
-                mine.worst, theirs.max_abs, theirs.worst);
-  }
-}
-
-// Arguments found by long searches; the bound is the largest error seen.
-TEST(Cbrt, RegressionInputs) {
-  const auto xs = kestle_test::regression_inputs("cbrt");
-  EXPECT_FALSE(xs.empty());
-  kestle_test::error_stats stats;
-  for (long double x : xs) {
-    const double e = cbrt_error(x);
-    EXPECT_LE(std::fabs(e), bound) << describe(x);
-    stats.add(e, x);
-  }
-  std::printf("[ accuracy ] cbrt regression inputs: %s\n", stats.report().c_str());
-}
-
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "math/gamma.hpp"
 #include "orv_kestle_math_c99l.h"
+#include "support/accuracy_check.hpp"
 #include "support/fp_test.hpp"
 #include "support/mpfr_oracle.hpp"
 
@@ -32,11 +33,7 @@ using kestle_test::up;
 using kestle_test::down;
 
 // ln|Gamma(x)| and the sign of Gamma(x) from MPFR.
-int mpfr_lgamma_abs(mpfr_ptr r, mpfr_srcptr x, mpfr_rnd_t rnd) {
-  int sign = 0;
-  return mpfr_lgamma(r, &sign, x, rnd);
-}
-kestle_test::exact lgamma_exact(long double x) { return kestle_test::exact_of(mpfr_lgamma_abs, x); }
+kestle_test::exact lgamma_exact(long double x) { return kestle_test::exact_of(kestle_test::mpfr_lgamma_abs, x); }
 int gamma_sign(long double x) {
   kestle_test::exact r;
   int sign = 0;
@@ -72,52 +69,12 @@ TEST(Lgamma, ExactResultsAndReports) {
   EXPECT_EQ(n.err, 0);
 }
 
-// Accuracy against MPFR, per branch: relative error in ulps, or absolute error
-// where the result passes through zero. Tolerances are the largest errors
-// measured over 300000 arguments per region and by the accuracy report's
-// million per regime, with a small margin; the worst arguments are in
-// tests/data/lgamma.txt.
-struct region {
-  const char* name;
-  long double lo, hi;  // magnitudes
-  bool log_scale;
-  bool negative;
-  bool absolute;
-  double tolerance;  // ulps, or absolute
-};
-
-const region regions[] = {
-    {"tiny, (0, sqrt eps)", 0x1p-16445L, root_eps, true, false, false, 0.85},
-    {"tiny, (-sqrt eps, 0)", 0x1p-16445L, root_eps, true, true, false, 0.85},
-    {"small, [sqrt eps, 0.9)", root_eps, 0.9L, true, false, false, 2.65},
-    {"near root 1, [0.9, 1.1)", 0.9L, 1.1L, false, false, true, 1.25e-20},
-    {"small, [1.1, 1.9)", 1.1L, 1.9L, false, false, false, 2.3},
-    {"near root 2, [1.9, 2.1)", 1.9L, 2.1L, false, false, true, 5.6e-21},
-    {"small, [2.1, 3)", 2.1L, 3.0L, false, false, false, 2.15},
-    {"small, [3, 15)", 3.0L, 15.0L, false, false, false, 3.6},
-    {"ln tgamma, [15, 100)", 15.0L, 100.0L, false, false, false, 1.15},
-    {"scaled Lanczos, [100, 1.05e4928)", 100.0L, up(last_finite), true, false, false, 2.3},
-    {"reflection, (-2, -sqrt eps]", root_eps, 2.0L, false, true, false, 3.65},
-    // Two roots in (-2.9, -2.1), and two in each unit interval below, closer
-    // and closer to the integers; next to the poles the terms of the
-    // reflection grow like ln(n!), and so does the absolute error.
-    {"reflection roots, (-2.9, -2.1]", 2.1L, 2.9L, false, true, true, 2.15e-19},
-    {"reflection, (-20, -2]", 2.0L, 20.0L, false, true, true, 6.4e-18},
-    {"reflection, (-1e4, -20]", 20.0L, 1e4L, false, true, false, 3.25},
-    {"reflection, (-1e18, -1e4]", 1e4L, 1e18L, true, true, false, 2.9},
-};
-
-const region* region_of(long double x) {
-  const long double a = std::fabs(x);
-  for (const region& r : regions) {
-    if (r.negative == (x < 0) && a >= r.lo && a < r.hi) return &r;
-  }
-  return nullptr;
-}
-
-double error_in(const region& r, long double got, const kestle_test::exact& v) {
-  return r.absolute ? kestle_test::abs_error(got, v) : kestle_test::ulp_error(got, v);
-}
+// The branch limits are held to the tolerance of the catalogue regime that
+// holds them: the absolute error where the result passes through zero, the
+// error in ulps elsewhere (tests/test_accuracy.cpp sweeps the regimes).
+using region = kestle_catalogue::regime;
+const region* region_of(long double x) { return kestle_test::regime_of("lgamma", x); }
+using kestle_test::error_in;
 
 // Finite results at the edges of the branches, to the tolerance of their
 // region, and no report.
@@ -203,40 +160,6 @@ TEST(Lgamma, CallerExceptionFlagsAreRestored) {
   core::detail::lgamma_imp(1e4930L, core::policies::c99_policy(), core::lanczos::lanczos17m64(),
                            static_cast<int*>(nullptr));
   EXPECT_NE(std::fetestexcept(FE_OVERFLOW), 0);
-}
-
-TEST(Lgamma, AccuracyPerBranch) {
-  for (unsigned k = 0; k < std::size(regions); ++k) {
-    const region& r = regions[k];
-    kestle_test::sampler s(0x19a33a00u + k);
-    kestle_test::error_stats ours, platform, ours_rel;
-    for (int i = 0, n = kestle_test::mpfr_samples(20000); i < n; ++i) {
-      long double x = r.log_scale ? s.log_uniform(r.lo, r.hi) : s.uniform(r.lo, r.hi);
-      if (r.negative) x = -x;
-      if (x <= 0 && std::floor(x) == x) continue;  // poles
-      const kestle_test::exact v = lgamma_exact(x);
-      const long double got = orv_kestle_lgammal(x);
-      ours.add(error_in(r, got, v), x);
-      platform.add(error_in(r, ::lgammal(x), v), x);
-      if (r.absolute) ours_rel.add(kestle_test::ulp_error(got, v), x);
-    }
-    EXPECT_LE(ours.max_abs, r.tolerance) << r.name << ": " << ours.report();
-    std::printf("[ accuracy ] %-32s %s%s\n", r.name, r.absolute ? "(absolute) " : "", ours.report().c_str());
-    std::printf("[ platform ] %-32s %s%s\n", r.name, r.absolute ? "(absolute) " : "",
-                platform.report().c_str());
-    if (r.absolute) std::printf("[ relative ] %-32s %s\n", r.name, ours_rel.report().c_str());
-  }
-}
-
-TEST(Lgamma, RegressionInputs) {
-  const auto inputs = kestle_test::regression_inputs("lgamma");
-  EXPECT_FALSE(inputs.empty());
-  for (long double x : inputs) {
-    const region* r = region_of(x);
-    ASSERT_NE(r, nullptr) << describe(x) << " lies in no accuracy region";
-    const double e = error_in(*r, orv_kestle_lgammal(x), lgamma_exact(x));
-    EXPECT_LE(std::fabs(e), r->tolerance) << describe(x) << " in " << r->name;
-  }
 }
 
 }  // namespace

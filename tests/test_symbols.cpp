@@ -6,32 +6,13 @@
 #include <set>
 #include <string>
 
+#include "support/catalogue.hpp"
+
 namespace {
 
 // The 20 C functions and the six classification instantiations, with the
-// source file that defines each.
-struct exported {
-  const char* symbol;
-  const char* source;
-};
-const exported surface[] = {
-    {"orv_kestle_acoshl", "acoshl"},       {"orv_kestle_asinhl", "asinhl"},
-    {"orv_kestle_atanhl", "atanhl"},       {"orv_kestle_cbrtl", "cbrtl"},
-    {"orv_kestle_copysignl", "copysignl"}, {"orv_kestle_erfcl", "erfcl"},
-    {"orv_kestle_erfl", "erfl"},           {"orv_kestle_expm1l", "expm1l"},
-    {"orv_kestle_fmaxl", "fmaxl"},         {"orv_kestle_fminl", "fminl"},
-    {"orv_kestle_hypotl", "hypotl"},       {"orv_kestle_lgammal", "lgammal"},
-    {"orv_kestle_llroundl", "llroundl"},   {"orv_kestle_log1pl", "log1pl"},
-    {"orv_kestle_lroundl", "lroundl"},     {"orv_kestle_nextafterl", "nextafterl"},
-    {"orv_kestle_nexttowardl", "nexttowardl"}, {"orv_kestle_roundl", "roundl"},
-    {"orv_kestle_tgammal", "tgammal"},     {"orv_kestle_truncl", "truncl"},
-    {"int orv_kestle::math::tr1::fpclassify<long double>(long double)", "fpclassifyl"},
-    {"bool orv_kestle::math::tr1::isnan<long double>(long double)", "fpclassifyl"},
-    {"bool orv_kestle::math::tr1::isinf<long double>(long double)", "fpclassifyl"},
-    {"bool orv_kestle::math::tr1::isfinite<long double>(long double)", "fpclassifyl"},
-    {"bool orv_kestle::math::tr1::isnormal<long double>(long double)", "fpclassifyl"},
-    {"bool orv_kestle::math::tr1::signbit<long double>(long double)", "fpclassifyl"},
-};
+// source file that defines each: the catalogue's entries.
+const auto& surface = kestle_catalogue::functions;
 
 std::set<std::string> defined_dynamic_symbols() {
   std::set<std::string> names;

@@ -11,6 +11,7 @@
 
 #include "math/gamma.hpp"
 #include "orv_kestle_math_c99l.h"
+#include "support/accuracy_check.hpp"
 #include "support/fp_test.hpp"
 #include "support/mpfr_oracle.hpp"
 
@@ -68,39 +69,10 @@ TEST(Tgamma, SpecialResultsAndReports) {
   EXPECT_EQ(n.err, 0);
 }
 
-// Accuracy against MPFR, per branch. Tolerances are the largest errors
-// measured over 300000 arguments per region and by the accuracy report's
-// million per regime, with a small margin; the worst arguments are in
-// tests/data/tgamma.txt. Raise one only with the argument
-// that justifies it.
-struct region {
-  const char* name;
-  long double lo, hi;  // magnitudes
-  bool log_scale;
-  bool negative;
-  double tolerance;  // ulps
-};
-
-const region regions[] = {
-    {"tiny, [2^-16384, sqrt eps)", 0x1p-16384L, root_eps, true, false, 1.35},
-    {"Lanczos, [sqrt eps, 1)", root_eps, 1.0L, true, false, 12.85},
-    {"Lanczos, (1, 20)", 1.0L, 20.0L, false, false, 18.1},
-    {"Lanczos, [20, 170)", 20.0L, 170.0L, false, false, 16.7},
-    {"Lanczos, [170, 1545)", 170.0L, 1545.0L, false, false, 15.7},
-    {"split power, [1545, 1755.548]", 1545.0L, up(last_finite), false, false, 6.6},
-    {"shift, (-1, 0) near 0", 0x1p-16000L, 1.0L, true, true, 9.9},
-    {"shift, (-20, 0)", 0.0L, 20.0L, false, true, 14.5},
-    {"reflection, (-170, -20]", 20.0L, 170.0L, false, true, 17.6},
-    {"reflection, (-1754, -170]", 170.0L, 1754.0L, false, true, 16.55},
-};
-
-const region* region_of(long double x) {
-  const long double a = std::fabs(x);
-  for (const region& r : regions) {
-    if (r.negative == (x < 0) && a >= r.lo && a < r.hi) return &r;
-  }
-  return nullptr;
-}
+// The branch limits are held to the tolerance of the catalogue regime that
+// holds them (tests/test_accuracy.cpp sweeps the regimes).
+using region = kestle_catalogue::regime;
+const region* region_of(long double x) { return kestle_test::regime_of("tgamma", x); }
 
 // Finite results at the edges of the branches: accurate to the tolerance of
 // their region, and reported only where the result is a denormal.
@@ -298,36 +270,6 @@ TEST(ExceptionFlagGuard, EachRegisterKeepsItsOwnFlags) {
     }
   }
   std::feclearexcept(FE_ALL_EXCEPT);
-}
-
-TEST(Tgamma, AccuracyPerBranch) {
-  for (unsigned k = 0; k < std::size(regions); ++k) {
-    const region& r = regions[k];
-    kestle_test::sampler s(0x7a33a000u + k);
-    kestle_test::error_stats ours, platform;
-    for (int i = 0, n = kestle_test::mpfr_samples(20000); i < n; ++i) {
-      long double x = r.log_scale ? s.log_uniform(r.lo, r.hi) : s.uniform(r.lo, r.hi);
-      if (r.negative) x = -x;
-      if (x <= 0 && std::floor(x) == x) continue;  // poles
-      const kestle_test::exact v = gamma_exact(x);
-      ours.add(kestle_test::ulp_error(orv_kestle_tgammal(x), v), x);
-      platform.add(kestle_test::ulp_error(::tgammal(x), v), x);
-    }
-    EXPECT_LE(ours.max_abs, r.tolerance) << r.name << ": " << ours.report();
-    std::printf("[ accuracy ] %-30s %s\n", r.name, ours.report().c_str());
-    std::printf("[ platform ] %-30s %s\n", r.name, platform.report().c_str());
-  }
-}
-
-TEST(Tgamma, RegressionInputs) {
-  const auto inputs = kestle_test::regression_inputs("tgamma");
-  EXPECT_FALSE(inputs.empty());
-  for (long double x : inputs) {
-    const region* r = region_of(x);
-    ASSERT_NE(r, nullptr) << describe(x) << " lies in no accuracy region";
-    const double e = kestle_test::ulp_error(orv_kestle_tgammal(x), gamma_exact(x));
-    EXPECT_LE(std::fabs(e), r->tolerance) << describe(x) << " in " << r->name;
-  }
 }
 
 }  // namespace

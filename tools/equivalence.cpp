@@ -56,6 +56,7 @@
 #include <vector>
 
 #include "support/function_table.hpp"
+#include "support/regression_file.hpp"
 
 namespace {
 
@@ -179,13 +180,8 @@ std::vector<long double> read_data(const std::string& dir) {
   closedir(d);
   std::sort(names.begin(), names.end());
   for (const std::string& n : names) {
-    std::ifstream in(dir + "/" + n);
-    std::string line;
-    while (std::getline(in, line)) {
-      const auto start = line.find_first_not_of(" \t");
-      if (start == std::string::npos || line[start] == '#') continue;
-      v.push_back(std::strtold(line.c_str() + start, nullptr));
-    }
+    const std::vector<long double> values = kestle_catalogue::read_regression_values(dir + "/" + n);
+    v.insert(v.end(), values.begin(), values.end());
   }
   return v;
 }

@@ -26,54 +26,20 @@
 #include <string>
 
 #include "orv_kestle_math_c99l.h"
+#include "support/catalogue.hpp"
 
 namespace {
 
-using unary = long double (*)(long double) noexcept;
-using binary = long double (*)(long double, long double) noexcept;
-using to_long = long (*)(long double) noexcept;
-using to_llong = long long (*)(long double) noexcept;
+using kestle_catalogue::function_entry;
+using kestle_catalogue::result_kind;
 
-struct entry {
-  const char* name;
-  unary f1;
-  binary f2;
-  to_long fl;
-  to_llong fll;
-  int arity() const { return f2 ? 2 : 1; }
-};
-
-const entry functions[] = {
-    // Keep sorted by name.
-    {"acosh", orv_kestle_acoshl, nullptr, nullptr, nullptr},
-    {"asinh", orv_kestle_asinhl, nullptr, nullptr, nullptr},
-    {"atanh", orv_kestle_atanhl, nullptr, nullptr, nullptr},
-    {"cbrt", orv_kestle_cbrtl, nullptr, nullptr, nullptr},
-    {"copysign", nullptr, orv_kestle_copysignl, nullptr, nullptr},
-    {"erf", orv_kestle_erfl, nullptr, nullptr, nullptr},
-    {"erfc", orv_kestle_erfcl, nullptr, nullptr, nullptr},
-    {"expm1", orv_kestle_expm1l, nullptr, nullptr, nullptr},
-    {"fmax", nullptr, orv_kestle_fmaxl, nullptr, nullptr},
-    {"fmin", nullptr, orv_kestle_fminl, nullptr, nullptr},
-    {"hypot", nullptr, orv_kestle_hypotl, nullptr, nullptr},
-    {"lgamma", orv_kestle_lgammal, nullptr, nullptr, nullptr},
-    {"llround", nullptr, nullptr, nullptr, orv_kestle_llroundl},
-    {"log1p", orv_kestle_log1pl, nullptr, nullptr, nullptr},
-    {"lround", nullptr, nullptr, orv_kestle_lroundl, nullptr},
-    {"nextafter", nullptr, orv_kestle_nextafterl, nullptr, nullptr},
-    {"nexttoward", nullptr, orv_kestle_nexttowardl, nullptr, nullptr},
-    {"round", orv_kestle_roundl, nullptr, nullptr, nullptr},
-    {"tgamma", orv_kestle_tgammal, nullptr, nullptr, nullptr},
-    {"trunc", orv_kestle_truncl, nullptr, nullptr, nullptr},
-};
-
-const entry* find(const char* name) {
+// The functions kestle evaluates: the catalogue's, but for the classification
+// templates, which "classify" shows together.
+const function_entry* find(const char* name) {
   std::string n = name;
   if (n.rfind("orv_kestle_", 0) == 0) n = n.substr(11);
-  for (const entry& e : functions) {
-    if (n == e.name || n == std::string(e.name) + "l") return &e;
-  }
-  return nullptr;
+  const function_entry* f = kestle_catalogue::find(n.c_str());
+  return f && f->kind != result_kind::truth ? f : nullptr;
 }
 
 // "0xSEXP_SIGNIFICAND": 4 and 16 hex digits, the form encoding() prints.
@@ -172,7 +138,9 @@ void print_usage(FILE* out) {
                "       kestle classify X\n"
                "       kestle --help | --version\n");
   std::fprintf(out, "functions:");
-  for (const entry& e : functions) std::fprintf(out, " %s", e.name);
+  for (const function_entry& e : kestle_catalogue::functions) {
+    if (e.kind != result_kind::truth) std::fprintf(out, " %s", e.stem);
+  }
   std::fprintf(out, "\n");
 }
 
@@ -264,13 +232,13 @@ int main(int argc, char** argv) {
     }
     return finish(classify(argv[2]));
   }
-  const entry* f = find(argv[1]);
+  const function_entry* f = find(argv[1]);
   if (!f) {
     std::fprintf(stderr, "kestle: unknown function '%s' (kestle --help lists them)\n", argv[1]);
     return exit_usage;
   }
-  if (argc - 2 != f->arity()) {
-    std::fprintf(stderr, "kestle: %s takes %d argument%s\n", f->name, f->arity(), f->arity() == 1 ? "" : "s");
+  if (argc - 2 != f->arity) {
+    std::fprintf(stderr, "kestle: %s takes %d argument%s\n", f->stem, f->arity, f->arity == 1 ? "" : "s");
     return exit_usage;
   }
   argument ax{}, ay{};
@@ -278,7 +246,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestle: not a number: '%s'\n", argv[2]);
     return exit_usage;
   }
-  if (f->arity() == 2 && !parse(argv[3], &ay)) {
+  if (f->arity == 2 && !parse(argv[3], &ay)) {
     std::fprintf(stderr, "kestle: not a number: '%s'\n", argv[3]);
     return exit_usage;
   }
@@ -287,18 +255,15 @@ int main(int argc, char** argv) {
   // The library never writes 0 to errno, so 0 afterwards means untouched.
   std::feclearexcept(FE_ALL_EXCEPT);
   errno = 0;
-  long double r = 0;
-  long long ir = 0;
-  const bool integer_result = f->fl || f->fll;
-  if (f->f1) r = f->f1(x);
-  else if (f->f2) r = f->f2(x, y);
-  else if (f->fl) ir = f->fl(x);
-  else ir = f->fll(x);
+  const kestle_catalogue::result_bits bits = f->call(x, y);
   const int err = errno;
   const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+  const bool integer_result = f->kind == result_kind::integer;
+  const long double r = kestle_catalogue::real_of(bits);
+  const long long ir = static_cast<long long>(bits.low);
 
-  if (f->arity() == 2) std::printf("%s(%s, %s) = ", f->name, shown(ax).c_str(), shown(ay).c_str());
-  else std::printf("%s(%s) = ", f->name, shown(ax).c_str());
+  if (f->arity == 2) std::printf("%s(%s, %s) = ", f->stem, shown(ax).c_str(), shown(ay).c_str());
+  else std::printf("%s(%s) = ", f->stem, shown(ax).c_str());
   if (integer_result) {
     std::printf("%lld\n", ir);
   } else {

@@ -1,12 +1,12 @@
 #include "support/fp_test.hpp"
 
 #include "math/fp_bits.hpp"
+#include "support/regression_file.hpp"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace kestle_test {
@@ -80,17 +80,7 @@ int mpfr_samples(int n) {
 }
 
 std::vector<long double> regression_inputs(const std::string& name) {
-  std::vector<long double> out;
-  std::ifstream in(std::string(KESTLE_TEST_DATA_DIR) + "/" + name + ".txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
-    const auto first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos) continue;
-    out.push_back(std::strtold(line.c_str() + first, nullptr));
-  }
-  return out;
+  return kestle_catalogue::read_regression_values(std::string(KESTLE_TEST_DATA_DIR) + "/" + name + ".txt");
 }
 
 }  // namespace kestle_test

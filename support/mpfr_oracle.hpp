@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "support/catalogue.hpp"
+
 namespace kestle_test {
 
 constexpr mpfr_prec_t oracle_precision = 256;
@@ -31,6 +33,14 @@ using mpfr_binary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
 
 exact exact_of(mpfr_unary f, long double x);
 exact exact_of(mpfr_binary f, long double x, long double y);
+
+// ln |Gamma(x)|: mpfr_lngamma is NaN where Gamma is negative, mpfr_lgamma is
+// not.
+int mpfr_lgamma_abs(mpfr_ptr r, mpfr_srcptr x, mpfr_rnd_t rnd);
+
+// The exact value of a catalogue function's operation; y only for two
+// arguments.
+exact exact_of(kestle_catalogue::oracle op, long double x, long double y = 0);
 
 // The exact value rounded to nearest long double, denormals and overflow
 // included.

@@ -33,6 +33,31 @@ exact exact_of(mpfr_binary f, long double x, long double y) {
   return r;
 }
 
+int mpfr_lgamma_abs(mpfr_ptr r, mpfr_srcptr x, mpfr_rnd_t rnd) {
+  int sign = 0;
+  return mpfr_lgamma(r, &sign, x, rnd);
+}
+
+exact exact_of(kestle_catalogue::oracle op, long double x, long double y) {
+  using kestle_catalogue::oracle;
+  switch (op) {
+    case oracle::acosh: return exact_of(mpfr_acosh, x);
+    case oracle::asinh: return exact_of(mpfr_asinh, x);
+    case oracle::atanh: return exact_of(mpfr_atanh, x);
+    case oracle::cbrt: return exact_of(mpfr_cbrt, x);
+    case oracle::erf: return exact_of(mpfr_erf, x);
+    case oracle::erfc: return exact_of(mpfr_erfc, x);
+    case oracle::expm1: return exact_of(mpfr_expm1, x);
+    case oracle::gamma: return exact_of(mpfr_gamma, x);
+    case oracle::hypot: return exact_of(mpfr_hypot, x, y);
+    case oracle::lgamma_abs: return exact_of(mpfr_lgamma_abs, x);
+    case oracle::log1p: return exact_of(mpfr_log1p, x);
+    case oracle::none: break;
+  }
+  exact nan;  // a function without an exact operation: NaN, which no result matches but a NaN
+  return nan;
+}
+
 long double correctly_rounded(const exact& v) {
   // Round to 64 bits in the long double exponent range, with subnormals:
   // a 64-bit MPFR number rounded once, then subnormalised, then converted
