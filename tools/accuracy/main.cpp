@@ -43,7 +43,7 @@ struct options {
   std::uint64_t seed = 20261220;
   unsigned threads = 0;
   std::set<std::string> only;
-  std::string doc, csv, regression_dir, command, plot_dir = "accuracy";
+  std::string doc, csv, regression_dir, command, commit, plot_dir = "accuracy";
   std::uint64_t plot_points = 1500;
 };
 
@@ -53,6 +53,7 @@ struct options {
                "usage: accuracy [--samples N] [--seed S] [--threads T] [--functions f,g,...]\n"
                "                [--doc FILE] [--csv FILE] [--plot-points K] [--plot-dir DIR]\n"
                "                [--regression-dir DIR] [--command TEXT]\n"
+               "                [--commit TEXT]\n"
                "  --samples N         arguments per regime (default 1000000)\n"
                "  --seed S            seed of the argument generators (default 20261220)\n"
                "  --threads T         worker threads (default: all processors)\n"
@@ -62,7 +63,8 @@ struct options {
                "  --plot-points K     arguments per regime in the CSV (default 1500)\n"
                "  --plot-dir DIR      where the report links the plots, relative to it (default accuracy)\n"
                "  --regression-dir D  append the worst arguments to D/<function>.txt\n"
-               "  --command TEXT      the command to quote in the report as reproducing it\n");
+               "  --command TEXT      the command to quote in the report as reproducing it\n"
+               "  --commit TEXT       the library's commit, stated in the report\n");
   std::exit(2);
 }
 
@@ -94,6 +96,7 @@ options parse(int argc, char** argv) {
     else if (a == "--plot-dir") o.plot_dir = value();
     else if (a == "--regression-dir") o.regression_dir = value();
     else if (a == "--command") o.command = value();
+    else if (a == "--commit") o.commit = value();
     else if (a == "--functions") {
       std::stringstream list(value());
       std::string name;
@@ -134,7 +137,7 @@ int main(int argc, char** argv) {
   const accuracy::run_result run = accuracy::run(functions, {o.samples, o.seed, o.threads, o.plot_points});
 
   accuracy::report_settings report{o.samples, o.seed, o.plot_points, o.command, utc_date(), !o.csv.empty(),
-                                   o.plot_dir};
+                                   o.plot_dir, o.commit};
   if (report.command.empty()) {
     for (int i = 0; i < argc; ++i) report.command += (i ? " " : "") + std::string(argv[i]);
   }

@@ -151,7 +151,9 @@ void write_document(std::ostream& doc, const std::string& tables, std::size_t re
          "platform's C library on the very same arguments.\n\n"
       << "- Date: " << settings.date << "\n"
       << "- Arguments per regime: " << settings.samples << " (" << settings.samples * regime_count << " in all)\n"
-      << "- Seed: " << settings.seed << "\n"
+      << "- Seed: " << settings.seed << "\n";
+  if (!settings.commit.empty()) doc << "- Library measured: commit `" << settings.commit << "`\n";
+  doc
       << "- Reproduce with: `" << settings.command << "`\n"
       << "- Platform: glibc " << gnu_get_libc_version() << " (`libm`), g++ " << __VERSION__ << ", MPFR "
       << mpfr_get_version() << "\n"

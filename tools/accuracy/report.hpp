@@ -24,6 +24,7 @@ struct report_settings {
   std::string date;      // UTC, YYYY-MM-DD
   bool plots = false;    // whether the report links the plots
   std::string plot_dir;  // where, relative to the report
+  std::string commit;    // the library's commit (git describe), when given
 };
 
 // The summary table, then one table per function.
