@@ -98,13 +98,13 @@ inline T step_of_exponent(int k) noexcept {
 inline bool step_encoding(long double x, bool up, long double* out) noexcept {
   fp::x87_bits b = fp::to_bits(x);
   const unsigned field = b.exponent();
-  if (field < 2 || field > 0x7FFD || !b.integer_bit()) return false;
+  if (field < 2 || field >= fp::x87_bits::max_finite_exponent || !b.integer_bit()) return false;
   if (up != b.sign()) {  // away from zero
     if (++b.significand == 0) {
-      b.significand = std::uint64_t(1) << 63;
+      b.significand = fp::x87_bits::integer_bit_mask;
       ++b.sign_exponent;
     }
-  } else if (b.significand-- == std::uint64_t(1) << 63) {  // towards zero
+  } else if (b.significand-- == fp::x87_bits::integer_bit_mask) {  // towards zero
     b.significand = ~std::uint64_t(0);
     --b.sign_exponent;
   }
