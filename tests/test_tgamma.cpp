@@ -62,7 +62,7 @@ TEST(Tgamma, SpecialResultsAndReports) {
       {-1754.6L, +0.0L, ERANGE},          // the product overflows, though Gamma is about -1.9e-4932
       {-1e10L - 0.5L, +0.0L, ERANGE},
   };
-  kestle_test::expect_special_values(orv_kestle_tgammal, rows);
+  kestle_test::expect_special_values("tgammal", orv_kestle_tgammal, rows);
   const auto n = call_with_errno([] { return orv_kestle_tgammal(library_nan); });
   EXPECT_TRUE(std::isnan(n.value));
   EXPECT_EQ(n.err, 0);
