@@ -11,8 +11,7 @@
 //     arithmetic step without the x87, frexpl or ldexpl.
 //   The rest (zeros, denormals, the binade of the smallest normal value, the
 //   top binade, whose step up may overflow, infinities, NaNs and the
-//   encodings the x87 rejects) is stepped
-//   arithmetically:
+//   encodings the x87 rejects) is stepped arithmetically:
 //   - A power of two stepped towards zero lands in the binade below, whose
 //     spacing is half as wide: e is lowered by one (g = 0.5 going down,
 //     g = -0.5 going up).
