@@ -37,9 +37,7 @@ long double libc_expl(long double x) {
 }
 
 // The steps of one interval, written out with the core's tables: the
-// bracket offset + P(v)/Q(v), then (e^(-z*z)/z) times it. The tables of 6, 8
-// and 9 entries are expanded in place in the core; evaluate_polynomial follows
-// the same scheme and gives the same bits.
+// bracket offset + P(v)/Q(v), then (e^(-z*z)/z) times it.
 template <class PS, class QS>
 long double bracket(float offset, long double v) {
   return offset + tools::evaluate_polynomial(PS::values, v) / tools::evaluate_polynomial(QS::values, v);
@@ -315,35 +313,51 @@ TEST(Erfc, NegativeArgumentsComeFromTheSmallerFunction) {
   }
 }
 
-// The seven-entry tables through evaluate_polynomial and by the scheme
-// written out give the same bits over each table's range of v.
-TEST(Erf, SevenEntryTablesEvaluateAlikeBothWays) {
-  auto written_out = [](const long double (&a)[7], long double v) {
-    const long double v2 = v * v;
-    const long double even = ((a[6] * v2 + a[4]) * v2 + a[2]) * v2 + a[0];
-    const long double odd = (a[5] * v2 + a[3]) * v2 + a[1];
-    return even + odd * v;
-  };
-  const struct {
-    const char* name;
-    const long double (&table)[7];
-    long double lo, hi;  // range of v
-  } tables[] = {
-      {"Q of [0.5, 1.5)", detail::erf_q1::values, 0.0L, 1.0L},
-      {"P of [1.5, 2.5)", detail::erf_p2::values, 0.0L, 1.0L},
-      {"Q of [1.5, 2.5)", detail::erf_q2::values, 0.0L, 1.0L},
-      {"P of [2.5, 4.5)", detail::erf_p3::values, -1.0L, 1.0L},
-      {"Q of [2.5, 4.5)", detail::erf_q3::values, -1.0L, 1.0L},
-  };
-  kestle_test::sampler s(7);
-  for (const auto& t : tables) {
-    SCOPED_TRACE(t.name);
-    EXPECT_SAME_BITS(tools::evaluate_polynomial(t.table, 0.0L), t.table[0]);
-    for (int i = 0; i < 5000; ++i) {
-      const long double v = s.uniform(t.lo, t.hi);
-      ASSERT_SAME_BITS(tools::evaluate_polynomial(t.table, v), written_out(t.table, v)) << describe(v);
-    }
+// Every table through evaluate_polynomial and by the scheme written out for
+// its size (6, 7, 8 and 9 entries) gives the same bits over the table's range
+// of its variable.
+long double written_out(const long double (&a)[6], long double v) {
+  const long double v2 = v * v;
+  return ((a[4] * v2 + a[2]) * v2 + a[0]) + ((a[5] * v2 + a[3]) * v2 + a[1]) * v;
+}
+long double written_out(const long double (&a)[7], long double v) {
+  const long double v2 = v * v;
+  return (((a[6] * v2 + a[4]) * v2 + a[2]) * v2 + a[0]) + ((a[5] * v2 + a[3]) * v2 + a[1]) * v;
+}
+long double written_out(const long double (&a)[8], long double v) {
+  const long double v2 = v * v;
+  return (((a[6] * v2 + a[4]) * v2 + a[2]) * v2 + a[0]) + (((a[7] * v2 + a[5]) * v2 + a[3]) * v2 + a[1]) * v;
+}
+long double written_out(const long double (&a)[9], long double v) {
+  const long double v2 = v * v;
+  return ((((a[8] * v2 + a[6]) * v2 + a[4]) * v2 + a[2]) * v2 + a[0]) +
+         (((a[7] * v2 + a[5]) * v2 + a[3]) * v2 + a[1]) * v;
+}
+
+template <std::size_t N>
+void expect_alike(const char* name, const long double (&table)[N], long double lo, long double hi,
+                  kestle_test::sampler& s) {
+  SCOPED_TRACE(name);
+  EXPECT_SAME_BITS(tools::evaluate_polynomial(table, 0.0L), table[0]);
+  for (int i = 0; i < 5000; ++i) {
+    const long double v = s.uniform(lo, hi);
+    ASSERT_SAME_BITS(tools::evaluate_polynomial(table, v), written_out(table, v)) << describe(v);
   }
+}
+
+TEST(Erf, EveryTableEvaluatesAlikeBothWays) {
+  kestle_test::sampler s(7);
+  // v = z*z on [1e-10, 0.5), z - 0.5, z - 1.5, z - 3.5, and 1/z on [4.5, 110).
+  expect_alike("P of [1e-10, 0.5)", detail::erf_p0::values, 0.0L, 0.25L, s);
+  expect_alike("Q of [1e-10, 0.5)", detail::erf_q0::values, 0.0L, 0.25L, s);
+  expect_alike("P of [0.5, 1.5)", detail::erf_p1::values, 0.0L, 1.0L, s);
+  expect_alike("Q of [0.5, 1.5)", detail::erf_q1::values, 0.0L, 1.0L, s);
+  expect_alike("P of [1.5, 2.5)", detail::erf_p2::values, 0.0L, 1.0L, s);
+  expect_alike("Q of [1.5, 2.5)", detail::erf_q2::values, 0.0L, 1.0L, s);
+  expect_alike("P of [2.5, 4.5)", detail::erf_p3::values, -1.0L, 1.0L, s);
+  expect_alike("Q of [2.5, 4.5)", detail::erf_q3::values, -1.0L, 1.0L, s);
+  expect_alike("P of [4.5, 110)", detail::erf_p4::values, 1 / 110.0L, 1 / 4.5L, s);
+  expect_alike("Q of [4.5, 110)", detail::erf_q4::values, 1 / 110.0L, 1 / 4.5L, s);
 }
 
 // Accuracy against MPFR, in ulps of the correctly rounded result (2^-16445
