@@ -40,7 +40,7 @@ template <bool Down>
 inline long double round_to_integer(long double x) noexcept {
   const x87_bits b = to_bits(x);
   const unsigned field = b.exponent();
-  if (field == x87_bits::max_exponent || b.is_rejected()) return x + x;  // NaN, inf, rejected
+  if (field == x87_bits::max_exponent || b.is_rejected()) return x + x;   // NaN, inf, rejected
   if (field == 0 && b.significand == 0) return x;                         // +-0
   const bool negative = b.sign();
   if (field < x87_bits::exponent_bias) {

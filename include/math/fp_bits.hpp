@@ -38,9 +38,7 @@ struct x87_bits {
 
   // A finite nonzero value in normal form: exponent field 1 to 0x7FFE with
   // the integer bit set.
-  bool is_normal_encoding() const noexcept {
-    return exponent() != 0 && exponent() != max_exponent && integer_bit();
-  }
+  bool is_normal_encoding() const noexcept { return exponent() != 0 && exponent() != max_exponent && integer_bit(); }
 };
 
 inline x87_bits to_bits(long double x) noexcept {
