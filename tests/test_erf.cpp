@@ -11,6 +11,7 @@
 #include "orv_kestle_math_c99l.h"
 #include "support/fp_test.hpp"
 #include "support/mpfr_oracle.hpp"
+#include "support/written_chains.hpp"
 
 namespace detail = orv_kestle::math::detail;
 namespace tools = orv_kestle::math::tools;
@@ -316,24 +317,6 @@ TEST(Erfc, NegativeArgumentsComeFromTheSmallerFunction) {
 // Every table through evaluate_polynomial and by the scheme written out for
 // its size (6, 7, 8 and 9 entries) gives the same bits over the table's range
 // of its variable.
-long double written_out(const long double (&a)[6], long double v) {
-  const long double v2 = v * v;
-  return ((a[4] * v2 + a[2]) * v2 + a[0]) + ((a[5] * v2 + a[3]) * v2 + a[1]) * v;
-}
-long double written_out(const long double (&a)[7], long double v) {
-  const long double v2 = v * v;
-  return (((a[6] * v2 + a[4]) * v2 + a[2]) * v2 + a[0]) + ((a[5] * v2 + a[3]) * v2 + a[1]) * v;
-}
-long double written_out(const long double (&a)[8], long double v) {
-  const long double v2 = v * v;
-  return (((a[6] * v2 + a[4]) * v2 + a[2]) * v2 + a[0]) + (((a[7] * v2 + a[5]) * v2 + a[3]) * v2 + a[1]) * v;
-}
-long double written_out(const long double (&a)[9], long double v) {
-  const long double v2 = v * v;
-  return ((((a[8] * v2 + a[6]) * v2 + a[4]) * v2 + a[2]) * v2 + a[0]) +
-         (((a[7] * v2 + a[5]) * v2 + a[3]) * v2 + a[1]) * v;
-}
-
 template <std::size_t N>
 void expect_alike(const char* name, const long double (&table)[N], long double lo, long double hi,
                   kestle_test::sampler& s) {
@@ -341,7 +324,7 @@ void expect_alike(const char* name, const long double (&table)[N], long double l
   EXPECT_SAME_BITS(tools::evaluate_polynomial(table, 0.0L), table[0]);
   for (int i = 0; i < 5000; ++i) {
     const long double v = s.uniform(lo, hi);
-    ASSERT_SAME_BITS(tools::evaluate_polynomial(table, v), written_out(table, v)) << describe(v);
+    ASSERT_SAME_BITS(tools::evaluate_polynomial(table, v), kestle_test::written_chains(table, v)) << describe(v);
   }
 }
 
