@@ -35,11 +35,7 @@ double cbrt_error(long double x) {
 }
 
 TEST(Cbrt, SpecialValuesAndExactCubes) {
-  struct row {
-    long double x;
-    long double expected;
-    int err;
-  } rows[] = {
+  const kestle_test::special_value rows[] = {
       {+0.0L, +0.0L, 0},
       {-0.0L, +0.0L, 0},  // the sign of a zero is not carried
       {inf, library_nan, EDOM},
@@ -54,12 +50,7 @@ TEST(Cbrt, SpecialValuesAndExactCubes) {
       {343.0L, 7.0L, 0},
       {-343.0L, -7.0L, 0},
   };
-  for (const row& r : rows) {
-    SCOPED_TRACE(describe(r.x));
-    const auto got = call_with_errno([&] { return orv_kestle_cbrtl(r.x); });
-    EXPECT_SAME_BITS(got.value, r.expected);
-    EXPECT_STREQ(kestle_test::errno_name(got.err), kestle_test::errno_name(r.err));
-  }
+  kestle_test::expect_special_values("cbrtl", orv_kestle_cbrtl, rows);
 }
 
 // Each way of dividing the exponent by three and of scaling by 2^q, and both

@@ -11,6 +11,7 @@
 #include "orv_kestle_math_c99l.h"
 #include "support/fp_test.hpp"
 #include "support/mpfr_oracle.hpp"
+#include "support/written_chains.hpp"
 
 namespace detail = orv_kestle::math::detail;
 namespace tools = orv_kestle::math::tools;
@@ -23,10 +24,10 @@ namespace {
 using unary = long double (*)(long double) noexcept;
 
 using kestle_test::inf;
-const long double min_normal = 0x1p-16382L;
 using kestle_test::library_nan;
+using kestle_test::min_normal;
 const long double erf_cutoff = 6.4f;  // 6.400000095367431640625
-long double below(long double x) { return std::nextafter(x, -inf); }
+long double below(long double x) { return kestle_test::down(x); }
 
 // The C library's expl, always called at run time: the compiler may fold a
 // call with a constant argument to the correctly rounded value (and without
@@ -37,9 +38,7 @@ long double libc_expl(long double x) {
 }
 
 // The steps of one interval, written out with the core's tables: the
-// bracket offset + P(v)/Q(v), then (e^(-z*z)/z) times it. The tables of 6, 8
-// and 9 entries are expanded in place in the core; evaluate_polynomial follows
-// the same scheme and gives the same bits.
+// bracket offset + P(v)/Q(v), then (e^(-z*z)/z) times it.
 template <class PS, class QS>
 long double bracket(float offset, long double v) {
   return offset + tools::evaluate_polynomial(PS::values, v) / tools::evaluate_polynomial(QS::values, v);
@@ -61,24 +60,6 @@ long double erf_rational(long double z) {
 }
 long double erf_tiny(long double z) { return z * 1.125L + z * 3.37916709551257389623e-3L; }
 
-struct special {
-  const char* name;
-  unary f;
-  long double x;
-  long double expected;
-  int err;
-};
-
-void check_rows(const special* rows, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const special& r = rows[i];
-    SCOPED_TRACE(std::string(r.name) + "(" + describe(r.x) + ")");
-    const auto got = call_with_errno([&] { return r.f(r.x); });
-    EXPECT_SAME_BITS(got.value, r.expected);
-    EXPECT_STREQ(kestle_test::errno_name(got.err), kestle_test::errno_name(r.err));
-  }
-}
-
 TEST(Erf, SpecialValues) {
   const long double minus_nan = -library_nan;
   const long double signalling = from_encoding(0x7FFF, 0xA000000000000001ull);
@@ -86,41 +67,45 @@ TEST(Erf, SpecialValues) {
   const long double unnormal = from_encoding(0x3FFF, 0x4000000000000000ull);
   const long double pseudo_infinity = from_encoding(0x7FFF, 0);
   const long double x87_default_nan = from_encoding(0xFFFF, 0xC000000000000000ull);
-  const special rows[] = {
-      // Zeros: erf(-0) takes the z = 0 branch, -0 not counting as negative.
-      {"erf", orv_kestle_erfl, +0.0L, +0.0L, 0},
-      {"erf", orv_kestle_erfl, -0.0L, +0.0L, 0},
-      {"erfc", orv_kestle_erfcl, +0.0L, 1.0L, 0},
-      {"erfc", orv_kestle_erfcl, -0.0L, 1.0L, 0},
-      // Infinities: beyond both cut-offs, no report.
-      {"erf", orv_kestle_erfl, inf, 1.0L, 0},
-      {"erf", orv_kestle_erfl, -inf, -1.0L, 0},
-      {"erfc", orv_kestle_erfcl, inf, 0.0L, 0},
-      {"erfc", orv_kestle_erfcl, -inf, 2.0L, 0},
-      // erf is exactly 1 from its cut-off on, erfc exactly 0 from 110 on.
-      {"erf", orv_kestle_erfl, erf_cutoff, 1.0L, 0},
-      {"erf", orv_kestle_erfl, -erf_cutoff, -1.0L, 0},
-      {"erf", orv_kestle_erfl, 1e4000L, 1.0L, 0},
-      {"erfc", orv_kestle_erfcl, 110.0L, 0.0L, 0},
-      {"erfc", orv_kestle_erfcl, 1e4000L, 0.0L, 0},
-      {"erfc", orv_kestle_erfcl, -110.0L, 2.0L, 0},
+  const kestle_test::special_value erf_rows[] = {
+      // erf(-0) takes the z = 0 branch, -0 not counting as negative.
+      {+0.0L, +0.0L, 0},
+      {-0.0L, +0.0L, 0},
+      // Infinities: beyond the cut-off, no report.
+      {inf, 1.0L, 0},
+      {-inf, -1.0L, 0},
+      // Exactly 1 from the cut-off on.
+      {erf_cutoff, 1.0L, 0},
+      {-erf_cutoff, -1.0L, 0},
+      {1e4000L, 1.0L, 0},
       // A NaN stays a NaN (sign and payload kept, a signalling one quieted)
-      // and errno is left alone; the steps alone would give 1 and 0.
-      {"erf", orv_kestle_erfl, library_nan, library_nan, 0},
-      {"erf", orv_kestle_erfl, minus_nan, minus_nan, 0},
-      {"erf", orv_kestle_erfl, signalling, quieted, 0},
-      {"erfc", orv_kestle_erfcl, library_nan, library_nan, 0},
-      {"erfc", orv_kestle_erfcl, minus_nan, minus_nan, 0},
-      {"erfc", orv_kestle_erfcl, signalling, quieted, 0},
+      // and errno is left alone; the steps alone would give 1.
+      {library_nan, library_nan, 0},
+      {minus_nan, minus_nan, 0},
+      {signalling, quieted, 0},
       // Encodings the x87 does not accept as numbers (an unnormal, a
       // pseudo-infinity) compare unordered and come back as the x87's
       // default NaN.
-      {"erf", orv_kestle_erfl, unnormal, x87_default_nan, 0},
-      {"erfc", orv_kestle_erfcl, unnormal, x87_default_nan, 0},
-      {"erf", orv_kestle_erfl, pseudo_infinity, x87_default_nan, 0},
-      {"erfc", orv_kestle_erfcl, pseudo_infinity, x87_default_nan, 0},
+      {unnormal, x87_default_nan, 0},
+      {pseudo_infinity, x87_default_nan, 0},
   };
-  check_rows(rows, std::size(rows));
+  const kestle_test::special_value erfc_rows[] = {
+      {+0.0L, 1.0L, 0},
+      {-0.0L, 1.0L, 0},
+      {inf, 0.0L, 0},
+      {-inf, 2.0L, 0},
+      // Exactly 0 from 110 on.
+      {110.0L, 0.0L, 0},
+      {1e4000L, 0.0L, 0},
+      {-110.0L, 2.0L, 0},
+      {library_nan, library_nan, 0},
+      {minus_nan, minus_nan, 0},
+      {signalling, quieted, 0},
+      {unnormal, x87_default_nan, 0},
+      {pseudo_infinity, x87_default_nan, 0},
+  };
+  kestle_test::expect_special_values("erfl", orv_kestle_erfl, erf_rows);
+  kestle_test::expect_special_values("erfcl", orv_kestle_erfcl, erfc_rows);
 }
 
 TEST(Erf, NanLeavesAnEarlierErrno) {
@@ -133,11 +118,11 @@ TEST(Erf, NanLeavesAnEarlierErrno) {
 TEST(Erf, BelowTheCutOffOneIsNotReached) {
   // erfc(6.4) ~ 1.4e-19 is about 3 ulps of the result below 1: erf is
   // 1 - erfc just below the cut-off and exactly 1 from it on.
+  const long double three_ulps_below_one = from_encoding(0x3FFE, 0xFFFFFFFFFFFFFFFDull);
   for (long double z : {6.4L, below(erf_cutoff)}) {
     SCOPED_TRACE(describe(z));
     const long double r = orv_kestle_erfl(z);
-    EXPECT_SAME_BITS(r, 1 - erfc_on_interval(4, z));
-    EXPECT_LT(r, 1.0L);
+    EXPECT_SAME_BITS(r, three_ulps_below_one);
     EXPECT_SAME_BITS(orv_kestle_erfl(-z), -r);
   }
 }
@@ -150,35 +135,53 @@ TEST(Erfc, FollowsTheRoadOfOneCall) {
   const long double b = 0.5405750274658203125f + tools::evaluate_polynomial(detail::erf_p3::values, v) /
                                                      tools::evaluate_polynomial(detail::erf_q3::values, v);
   const long double e = libc_expl(-9.0L);
+  const long double erfc3 = from_encoding(0x3FEF, 0xB94EFB281A11505Dull);  // 2.20904969985854413727e-5
+  EXPECT_SAME_BITS((e / 3.0L) * b, erfc3);
   const auto got = call_with_errno([] { return orv_kestle_erfcl(3.0L); });
-  EXPECT_SAME_BITS(got.value, (e / 3.0L) * b);
+  EXPECT_SAME_BITS(got.value, erfc3);
   EXPECT_EQ(got.err, 0);
 }
 
-// Each limit between intervals belongs to the upper interval. Where the two
-// intervals give different bits at a limit, the value shows which was taken.
+// Each limit between intervals belongs to the upper interval: the results at
+// the limit and one step below it, and the interval whose formula gives them.
+// Where the two intervals give different bits at a limit, the value shows
+// which was taken.
 TEST(Erf, IntervalLimitsBelongToTheUpperInterval) {
-  // 0.5: erf below it is the rational in z*z; from it on, 1 - erfc.
-  const long double half_below = below(0.5L);
-  EXPECT_SAME_BITS(orv_kestle_erfcl(0.5L), erfc_on_interval(1, 0.5L));
-  EXPECT_NE(erfc_on_interval(1, 0.5L), 1 - erf_rational(0.5L));
-  EXPECT_SAME_BITS(orv_kestle_erfl(0.5L), 1 - erfc_on_interval(1, 0.5L));
-  EXPECT_SAME_BITS(orv_kestle_erfcl(half_below), 1 - erf_rational(half_below));
-  EXPECT_SAME_BITS(orv_kestle_erfl(half_below), erf_rational(half_below));
-
   const struct {
     long double limit;
-    int lower, upper;
-    bool distinct_at_limit;  // whether the two intervals' values differ there
-  } limits[] = {{1.5L, 1, 2, true}, {2.5L, 2, 3, true}, {4.5L, 3, 4, false}};
+    int lower, upper;        // 0: the rational in z*z for erf, 1 - it for erfc
+    bool distinct_at_limit;  // whether the two intervals' erfc differ there
+    long double erfc_at, erfc_under, erf_at, erf_under;
+  } limits[] = {
+      {0.5L, 0, 1, true, from_encoding(0x3FFD, 0xF5810A3E7122DD43ull), from_encoding(0x3FFD, 0xF5810A3E7122DD44ull),
+       from_encoding(0x3FFE, 0x853F7AE0C76E915Eull), from_encoding(0x3FFE, 0x853F7AE0C76E915Eull)},
+      {1.5L, 1, 2, true, from_encoding(0x3FFA, 0x8AD554764290270Bull), from_encoding(0x3FFA, 0x8AD5547642902710ull),
+       from_encoding(0x3FFE, 0xF752AAB89BD6FD8Full), from_encoding(0x3FFE, 0xF752AAB89BD6FD8Full)},
+      {2.5L, 2, 3, true, from_encoding(0x3FF3, 0xD55C2CD90564F313ull), from_encoding(0x3FF3, 0xD55C2CD90564F320ull),
+       from_encoding(0x3FFE, 0xFFE5547A64DF5362ull), from_encoding(0x3FFE, 0xFFE5547A64DF5362ull)},
+      {4.5L, 3, 4, false, from_encoding(0x3FDE, 0xD82E7F174CA1A4BFull), from_encoding(0x3FDE, 0xD82E7F174CA1A4F6ull),
+       from_encoding(0x3FFE, 0xFFFFFFFF27D180E9ull), from_encoding(0x3FFE, 0xFFFFFFFF27D180E9ull)},
+  };
+  auto erfc_by = [](int interval, long double z) {
+    return interval == 0 ? 1 - erf_rational(z) : erfc_on_interval(interval, z);
+  };
   for (const auto& l : limits) {
     SCOPED_TRACE(describe(l.limit));
     const long double at = l.limit, under = below(l.limit);
-    EXPECT_EQ(erfc_on_interval(l.lower, at) != erfc_on_interval(l.upper, at), l.distinct_at_limit);
-    EXPECT_SAME_BITS(orv_kestle_erfcl(at), erfc_on_interval(l.upper, at));
-    EXPECT_SAME_BITS(orv_kestle_erfcl(under), erfc_on_interval(l.lower, under));
-    EXPECT_SAME_BITS(orv_kestle_erfl(at), 1 - erfc_on_interval(l.upper, at));
-    EXPECT_SAME_BITS(orv_kestle_erfl(under), 1 - erfc_on_interval(l.lower, under));
+    EXPECT_SAME_BITS(orv_kestle_erfcl(at), l.erfc_at);
+    EXPECT_SAME_BITS(orv_kestle_erfcl(under), l.erfc_under);
+    EXPECT_SAME_BITS(orv_kestle_erfl(at), l.erf_at);
+    EXPECT_SAME_BITS(orv_kestle_erfl(under), l.erf_under);
+    // Which formula gave them.
+    EXPECT_EQ(erfc_by(l.lower, at) != erfc_by(l.upper, at), l.distinct_at_limit);
+    EXPECT_SAME_BITS(erfc_by(l.upper, at), l.erfc_at);
+    EXPECT_SAME_BITS(erfc_by(l.lower, under), l.erfc_under);
+    EXPECT_SAME_BITS(1 - erfc_by(l.upper, at), l.erf_at);
+    if (l.lower == 0) {
+      EXPECT_SAME_BITS(erf_rational(under), l.erf_under);
+    } else {
+      EXPECT_SAME_BITS(1 - erfc_by(l.lower, under), l.erf_under);
+    }
   }
 }
 
@@ -192,11 +195,16 @@ TEST(Erf, TinyThresholdIsTheDoubleNearestOneTenBillionth) {
     // At both arguments the two formulas differ in the last bit.
     ASSERT_NE(erf_rational(z), erf_tiny(z)) << describe(z);
   }
-  EXPECT_SAME_BITS(orv_kestle_erfl(as_double), erf_rational(as_double));
-  EXPECT_SAME_BITS(orv_kestle_erfl(as_long_double), erf_tiny(as_long_double));
+  const long double erf_at_double = from_encoding(0x3FDD, 0xF8221996B40B0A02ull);
+  const long double erf_at_long_double = from_encoding(0x3FDD, 0xF8221996B40B0778ull);
+  const long double erfc_of_both = from_encoding(0x3FFE, 0xFFFFFFFF83EEF335ull);
+  EXPECT_SAME_BITS(orv_kestle_erfl(as_double), erf_at_double);
+  EXPECT_SAME_BITS(erf_rational(as_double), erf_at_double);
+  EXPECT_SAME_BITS(orv_kestle_erfl(as_long_double), erf_at_long_double);
+  EXPECT_SAME_BITS(erf_tiny(as_long_double), erf_at_long_double);
   EXPECT_SAME_BITS(orv_kestle_erfl(below(as_double)), erf_tiny(below(as_double)));
-  EXPECT_SAME_BITS(orv_kestle_erfcl(as_double), 1 - erf_rational(as_double));
-  EXPECT_SAME_BITS(orv_kestle_erfcl(as_long_double), 1 - erf_tiny(as_long_double));
+  EXPECT_SAME_BITS(orv_kestle_erfcl(as_double), erfc_of_both);
+  EXPECT_SAME_BITS(orv_kestle_erfcl(as_long_double), erfc_of_both);
 }
 
 TEST(Erf, DenormalResultsAreReported) {
@@ -241,14 +249,14 @@ TEST(Erfc, TailUnderflowsThroughTheDenormals) {
   const long double first_zero = 0xd.57e3ba864a4412ep+3L;
   const struct {
     long double z;
-    bool denormal;  // else 0
+    long double expected;  // a denormal, or 0
   } rows[] = {
-      {first_denormal, true},
-      {106.6L, true},
-      {below(first_zero), true},
-      {first_zero, false},
-      {106.9L, false},
-      {below(110.0L), false},
+      {first_denormal, from_encoding(0x0000, 0x7FFFFFFFFFFFF9A1ull)},
+      {106.6L, from_encoding(0x0000, 0x000009C1D752BCF7ull)},
+      {below(first_zero), kestle_test::min_denormal},
+      {first_zero, 0.0L},
+      {106.9L, 0.0L},
+      {below(110.0L), 0.0L},
   };
   {
     const auto last_normal = call_with_errno([&] { return orv_kestle_erfcl(below(first_denormal)); });
@@ -259,13 +267,10 @@ TEST(Erfc, TailUnderflowsThroughTheDenormals) {
     SCOPED_TRACE(describe(r.z));
     const auto e = call_with_errno([&] { return libc_expl(-(r.z * r.z)); });
     const auto got = call_with_errno([&] { return orv_kestle_erfcl(r.z); });
-    EXPECT_SAME_BITS(got.value, erfc_on_interval(4, r.z));
-    if (r.denormal) {
-      EXPECT_GT(got.value, 0.0L);
-      EXPECT_LT(got.value, min_normal);
+    EXPECT_SAME_BITS(got.value, r.expected);
+    if (r.expected != 0) {
       EXPECT_EQ(got.err, ERANGE);
     } else {
-      EXPECT_SAME_BITS(got.value, 0.0L);
       EXPECT_STREQ(kestle_test::errno_name(got.err), kestle_test::errno_name(e.err));
     }
   }
@@ -309,35 +314,33 @@ TEST(Erfc, NegativeArgumentsComeFromTheSmallerFunction) {
   }
 }
 
-// The seven-entry tables through evaluate_polynomial and by the scheme
-// written out give the same bits over each table's range of v.
-TEST(Erf, SevenEntryTablesEvaluateAlikeBothWays) {
-  auto written_out = [](const long double (&a)[7], long double v) {
-    const long double v2 = v * v;
-    const long double even = ((a[6] * v2 + a[4]) * v2 + a[2]) * v2 + a[0];
-    const long double odd = (a[5] * v2 + a[3]) * v2 + a[1];
-    return even + odd * v;
-  };
-  const struct {
-    const char* name;
-    const long double (&table)[7];
-    long double lo, hi;  // range of v
-  } tables[] = {
-      {"Q of [0.5, 1.5)", detail::erf_q1::values, 0.0L, 1.0L},
-      {"P of [1.5, 2.5)", detail::erf_p2::values, 0.0L, 1.0L},
-      {"Q of [1.5, 2.5)", detail::erf_q2::values, 0.0L, 1.0L},
-      {"P of [2.5, 4.5)", detail::erf_p3::values, -1.0L, 1.0L},
-      {"Q of [2.5, 4.5)", detail::erf_q3::values, -1.0L, 1.0L},
-  };
-  kestle_test::sampler s(7);
-  for (const auto& t : tables) {
-    SCOPED_TRACE(t.name);
-    EXPECT_SAME_BITS(tools::evaluate_polynomial(t.table, 0.0L), t.table[0]);
-    for (int i = 0; i < 5000; ++i) {
-      const long double v = s.uniform(t.lo, t.hi);
-      ASSERT_SAME_BITS(tools::evaluate_polynomial(t.table, v), written_out(t.table, v)) << describe(v);
-    }
+// Every table through evaluate_polynomial and by the scheme written out for
+// its size (6, 7, 8 and 9 entries) gives the same bits over the table's range
+// of its variable.
+template <std::size_t N>
+void expect_alike(const char* name, const long double (&table)[N], long double lo, long double hi,
+                  kestle_test::sampler& s) {
+  SCOPED_TRACE(name);
+  EXPECT_SAME_BITS(tools::evaluate_polynomial(table, 0.0L), table[0]);
+  for (int i = 0; i < 5000; ++i) {
+    const long double v = s.uniform(lo, hi);
+    ASSERT_SAME_BITS(tools::evaluate_polynomial(table, v), kestle_test::written_chains(table, v)) << describe(v);
   }
+}
+
+TEST(Erf, EveryTableEvaluatesAlikeBothWays) {
+  kestle_test::sampler s(7);
+  // v = z*z on [1e-10, 0.5), z - 0.5, z - 1.5, z - 3.5, and 1/z on [4.5, 110).
+  expect_alike("P of [1e-10, 0.5)", detail::erf_p0::values, 0.0L, 0.25L, s);
+  expect_alike("Q of [1e-10, 0.5)", detail::erf_q0::values, 0.0L, 0.25L, s);
+  expect_alike("P of [0.5, 1.5)", detail::erf_p1::values, 0.0L, 1.0L, s);
+  expect_alike("Q of [0.5, 1.5)", detail::erf_q1::values, 0.0L, 1.0L, s);
+  expect_alike("P of [1.5, 2.5)", detail::erf_p2::values, 0.0L, 1.0L, s);
+  expect_alike("Q of [1.5, 2.5)", detail::erf_q2::values, 0.0L, 1.0L, s);
+  expect_alike("P of [2.5, 4.5)", detail::erf_p3::values, -1.0L, 1.0L, s);
+  expect_alike("Q of [2.5, 4.5)", detail::erf_q3::values, -1.0L, 1.0L, s);
+  expect_alike("P of [4.5, 110)", detail::erf_p4::values, 1 / 110.0L, 1 / 4.5L, s);
+  expect_alike("Q of [4.5, 110)", detail::erf_q4::values, 1 / 110.0L, 1 / 4.5L, s);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 namespace fp = orv_kestle::math::fp;
 using kestle_test::describe;
 using kestle_test::from_encoding;
+using bits = orv_kestle::math::fp::x87_bits;
 
 namespace {
 
@@ -24,10 +25,11 @@ std::vector<long double> encodings() {
   kestle_test::sampler s(0xE7AC7);
   for (int i = 0; i < 200000; ++i) {
     std::uint16_t se = static_cast<std::uint16_t>(s.bits());
-    if (i % 4 == 0) se = static_cast<std::uint16_t>((se & 0x8000) | (16383 + (s.bits() % 80)));  // near 1..2^80
+    if (i % 4 == 0)
+      se = static_cast<std::uint16_t>((se & bits::sign_mask) | (bits::exponent_bias + s.bits() % 80));  // 1..2^80
     std::uint64_t sig = s.bits();
     if (i % 3 == 0) sig &= ~(std::uint64_t(-1) >> (s.bits() % 64));  // few low bits
-    if (i % 7 == 0) sig &= 0x7FFFFFFFFFFFFFFFull;                    // integer bit clear
+    if (i % 7 == 0) sig &= ~bits::integer_bit_mask;                  // integer bit clear
     out.push_back(from_encoding(se, sig));
   }
   for (long double x : {0.0L, -0.0L, 0.5L, -0.5L, 1.0L, -1.0L, 2.5L, -2.5L, 0x1p63L, -0x1p63L, 0x1p64L,

@@ -18,24 +18,7 @@ using kestle_test::inf;
 using kestle_test::library_nan;
 const long double ln_max = 11356.5234062941439488L;  // ln(largest finite), rounded
 
-struct special {
-  long double x;
-  long double expected;
-  int err;
-};
-
-void check_rows(long double (*f)(long double) noexcept, const special* rows, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    SCOPED_TRACE(describe(rows[i].x));
-    const auto got = call_with_errno([&] { return f(rows[i].x); });
-    if (std::isnan(rows[i].expected) && rows[i].err == 0) {
-      EXPECT_TRUE(std::isnan(got.value)) << describe(got.value);
-    } else {
-      EXPECT_SAME_BITS(got.value, rows[i].expected);
-    }
-    EXPECT_STREQ(kestle_test::errno_name(got.err), kestle_test::errno_name(rows[i].err));
-  }
-}
+using special = kestle_test::special_value;
 
 TEST(Expm1, SpecialValues) {
   const long double below_ln_max = std::nextafter(ln_max, 0.0L);
@@ -57,7 +40,7 @@ TEST(Expm1, SpecialValues) {
       {-inf, -1.0L, 0},
       {library_nan, library_nan, 0},
   };
-  check_rows(orv_kestle_expm1l, rows, std::size(rows));
+  kestle_test::expect_special_values("expm1l", orv_kestle_expm1l, rows);
 }
 
 TEST(Expm1, OverflowStartsWhereExplOverflows) {
@@ -83,7 +66,7 @@ TEST(Log1p, SpecialValues) {
       {inf, inf, 0},
       {library_nan, library_nan, 0},
   };
-  check_rows(orv_kestle_log1pl, rows, std::size(rows));
+  kestle_test::expect_special_values("log1pl", orv_kestle_log1pl, rows);
 }
 
 TEST(Errno, ASuccessfulCallLeavesAnEarlierReport) {

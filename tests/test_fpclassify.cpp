@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "math/fp_bits.hpp"
 #include "orv_kestle_math_c99l.h"
 #include "support/fp_test.hpp"
 
 namespace tr1 = orv_kestle::math::tr1;
+using bits = orv_kestle::math::fp::x87_bits;
 using kestle_test::describe;
 using kestle_test::from_encoding;
 using kestle_test::sign_exponent_of;
@@ -101,9 +103,8 @@ TEST(Classification, BoundariesAndEncodings) {
 
 TEST(Classification, AgreesWithThePlatformOnCanonicalValues) {
   for (const classified& r : classification_rows) {
-    const std::uint16_t e = sign_exponent_of(r.x) & 0x7FFF;
-    const bool integer_bit = (significand_of(r.x) >> 63) != 0;
-    if (integer_bit != (e != 0)) continue;  // the platform's reading of these differs
+    const bits b = orv_kestle::math::fp::to_bits(r.x);
+    if (b.integer_bit() != (b.exponent() != 0)) continue;  // the platform's reading of these differs
     SCOPED_TRACE(std::string(r.name) + " " + describe(r.x));
     EXPECT_EQ(tr1::fpclassify(r.x), std::fpclassify(r.x));
     EXPECT_EQ(tr1::isinf(r.x), static_cast<bool>(std::isinf(r.x)));
@@ -119,27 +120,31 @@ struct x87_reading {
   bool valid;
 };
 x87_reading read_encoding(std::uint16_t se, std::uint64_t sig) {
-  const unsigned e = se & 0x7FFFu;
-  const bool j = (sig >> 63) != 0;
+  const bits b{sig, se};
+  const unsigned e = b.exponent();
+  const bool j = b.integer_bit();
   if (e == 0) return {sig == 0 ? FP_ZERO : (j ? FP_NORMAL : FP_SUBNORMAL), true};
   if (!j) return {FP_NAN, false};
-  if (e == 0x7FFF) return {(sig << 1) == 0 ? FP_INFINITE : FP_NAN, true};
+  if (e == bits::max_exponent) return {b.fraction() == 0 ? FP_INFINITE : FP_NAN, true};
   return {FP_NORMAL, true};
 }
 
 // The sign that signbit and copysign read.
-bool read_sign(std::uint16_t se, std::uint64_t sig) { return read_encoding(se, sig).valid ? (se >> 15) != 0 : true; }
+bool read_sign(std::uint16_t se, std::uint64_t sig) {
+  return read_encoding(se, sig).valid ? bits{sig, se}.sign() : true;
+}
 
 std::uint16_t random_sign_exponent(kestle_test::sampler& s) {
-  static const std::uint16_t edges[] = {0x0000, 0x0001, 0x3FFF, 0x7FFE, 0x7FFF};
+  static const std::uint16_t edges[] = {0, 1, bits::exponent_bias, bits::max_finite_exponent, bits::max_exponent};
   const std::uint64_t pick = s.bits();
-  const std::uint16_t e = (pick & 3) == 0 ? static_cast<std::uint16_t>(s.bits() & 0x7FFF) : edges[(pick >> 2) % 5];
-  return static_cast<std::uint16_t>(e | (s.coin() ? 0x8000 : 0));
+  const std::uint16_t e =
+      (pick & 3) == 0 ? static_cast<std::uint16_t>(s.bits() & bits::max_exponent) : edges[(pick >> 2) % 5];
+  return static_cast<std::uint16_t>(e | (s.coin() ? bits::sign_mask : 0));
 }
 
 std::uint64_t random_significand(kestle_test::sampler& s) {
   const std::uint64_t pick = s.bits() & 7;
-  const std::uint64_t j = s.coin() ? 0x8000000000000000ull : 0;
+  const std::uint64_t j = s.coin() ? bits::integer_bit_mask : 0;
   if (pick == 0) return j;      // zero fraction: zeros, infinities, pseudo-infinities
   if (pick == 1) return j | 1;  // smallest fraction
   return j | (s.bits() >> 1);
@@ -211,7 +216,7 @@ TEST(Copysign, RandomEncodingsKeepAllButTheSignBit) {
     const long double r = orv_kestle_copysignl(x, y);
     ASSERT_EQ(errno, errno_sentinel);
     ASSERT_EQ(significand_of(r), xs) << describe(x) << ", " << describe(y);
-    ASSERT_EQ(sign_exponent_of(r) & 0x7FFF, xe & 0x7FFF) << describe(x) << ", " << describe(y);
+    ASSERT_EQ(sign_exponent_of(r) & bits::max_exponent, xe & bits::max_exponent) << describe(x) << ", " << describe(y);
     const bool flipped = read_sign(xe, xs) != read_sign(ye, ys);
     ASSERT_EQ((sign_exponent_of(r) >> 15) != 0, ((xe >> 15) != 0) != flipped) << describe(x) << ", " << describe(y);
     if (read_encoding(xe, xs).valid) {

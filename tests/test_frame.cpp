@@ -7,6 +7,7 @@
 #include "math/policies.hpp"
 #include "math/tools.hpp"
 #include "support/fp_test.hpp"
+#include "support/written_chains.hpp"
 
 namespace pol = orv_kestle::math::policies;
 namespace tools = orv_kestle::math::tools;
@@ -104,37 +105,19 @@ TEST(PromoteArgs, LongDoubleWins) {
   static_assert(std::is_same<tools::promote_args<float>::type, float>::value);
 }
 
-// The chains as the scheme writes them out for 6, 7 and 9 coefficients.
-long double chains6(const long double (&a)[6], long double z) {
-  const long double x2 = z * z;
-  const long double e = (a[4] * x2 + a[2]) * x2 + a[0];
-  const long double o = (a[5] * x2 + a[3]) * x2 + a[1];
-  return e + o * z;
-}
-long double chains7(const long double (&a)[7], long double z) {
-  const long double x2 = z * z;
-  const long double e = ((a[6] * x2 + a[4]) * x2 + a[2]) * x2 + a[0];
-  const long double o = (a[5] * x2 + a[3]) * x2 + a[1];
-  return e + o * z;
-}
-long double chains9(const long double (&a)[9], long double z) {
-  const long double x2 = z * z;
-  const long double e = (((a[8] * x2 + a[6]) * x2 + a[4]) * x2 + a[2]) * x2 + a[0];
-  const long double o = ((a[7] * x2 + a[5]) * x2 + a[3]) * x2 + a[1];
-  return e + o * z;
-}
-
 TEST(EvaluatePolynomial, MatchesTheWrittenChainsBitForBit) {
   kestle_test::sampler s(20261220);
   for (int trial = 0; trial < 2000; ++trial) {
-    long double a6[6], a7[7], a9[9];
+    long double a6[6], a7[7], a8[8], a9[9];
     for (auto& c : a6) c = s.uniform(-3, 3);
     for (auto& c : a7) c = s.uniform(-3, 3);
+    for (auto& c : a8) c = s.uniform(-3, 3);
     for (auto& c : a9) c = s.uniform(-3, 3);
     const long double z = s.uniform(-2, 2);
-    ASSERT_SAME_BITS(tools::evaluate_polynomial(a6, z), chains6(a6, z));
-    ASSERT_SAME_BITS(tools::evaluate_polynomial(a7, z), chains7(a7, z));
-    ASSERT_SAME_BITS(tools::evaluate_polynomial(a9, z), chains9(a9, z));
+    ASSERT_SAME_BITS(tools::evaluate_polynomial(a6, z), kestle_test::written_chains(a6, z));
+    ASSERT_SAME_BITS(tools::evaluate_polynomial(a7, z), kestle_test::written_chains(a7, z));
+    ASSERT_SAME_BITS(tools::evaluate_polynomial(a8, z), kestle_test::written_chains(a8, z));
+    ASSERT_SAME_BITS(tools::evaluate_polynomial(a9, z), kestle_test::written_chains(a9, z));
   }
 }
 

@@ -24,11 +24,7 @@ using kestle_test::min_denormal;
 using kestle_test::library_nan;
 
 TEST(Hypot, SpecialValues) {
-  struct row {
-    long double x, y;
-    long double expected;
-    int err;
-  } rows[] = {
+  const kestle_test::special_pair rows[] = {
       {3.0L, 4.0L, 5.0L, 0},
       {-3.0L, 4.0L, 5.0L, 0},
       {3.0L, -4.0L, 5.0L, 0},
@@ -51,16 +47,7 @@ TEST(Hypot, SpecialValues) {
       {1.0L, -library_nan, library_nan, 0},
       {library_nan, 0.0L, library_nan, 0},
   };
-  for (const row& r : rows) {
-    SCOPED_TRACE(describe(r.x) + ", " + describe(r.y));
-    const auto got = call_with_errno([&] { return orv_kestle_hypotl(r.x, r.y); });
-    if (std::isnan(r.expected)) {
-      EXPECT_TRUE(std::isnan(got.value)) << describe(got.value);
-    } else {
-      EXPECT_SAME_BITS(got.value, r.expected);
-    }
-    EXPECT_STREQ(kestle_test::errno_name(got.err), kestle_test::errno_name(r.err));
-  }
+  kestle_test::expect_special_values("hypotl", orv_kestle_hypotl, rows);
 }
 
 // The larger magnitude is L whichever argument holds it, and signs never

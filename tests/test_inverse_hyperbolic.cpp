@@ -50,7 +50,7 @@ TEST(Asinh, SpecialValues) {
       {min_normal, min_normal, 0},
       {-min_normal, -min_normal, 0},
   };
-  kestle_test::expect_special_values(orv_kestle_asinhl, rows);
+  kestle_test::expect_special_values("asinhl", orv_kestle_asinhl, rows);
 }
 
 TEST(Acosh, SpecialValues) {
@@ -63,7 +63,7 @@ TEST(Acosh, SpecialValues) {
       {inf, inf, ERANGE},  // an infinite result is reported even from an infinite argument
       {library_nan, library_nan, 0},
   };
-  kestle_test::expect_special_values(orv_kestle_acoshl, rows);
+  kestle_test::expect_special_values("acoshl", orv_kestle_acoshl, rows);
 }
 
 TEST(Atanh, SpecialValues) {
@@ -81,7 +81,7 @@ TEST(Atanh, SpecialValues) {
       {-down(min_normal), -down(min_normal), ERANGE},
       {min_normal, min_normal, 0},
   };
-  kestle_test::expect_special_values(orv_kestle_atanhl, rows);
+  kestle_test::expect_special_values("atanhl", orv_kestle_atanhl, rows);
 }
 
 // Next to the poles the quotient form is finite and close: only +-1 exactly

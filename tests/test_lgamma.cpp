@@ -63,7 +63,7 @@ TEST(Lgamma, ExactResultsAndReports) {
       {1e4930L, inf, ERANGE},
       {1.18973149535723176502e+4932L, inf, ERANGE},
   };
-  kestle_test::expect_special_values(orv_kestle_lgammal, rows);
+  kestle_test::expect_special_values("lgammal", orv_kestle_lgammal, rows);
   const auto n = call_with_errno([] { return orv_kestle_lgammal(library_nan); });
   EXPECT_TRUE(std::isnan(n.value));
   EXPECT_EQ(n.err, 0);

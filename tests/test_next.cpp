@@ -24,9 +24,9 @@ using kestle_test::inf;
 using kestle_test::library_nan;
 const long double negative_nan = from_encoding(0xFFFF, 0xC000000000000001ull);
 const long double max_finite = kestle_test::max_ld;
-using kestle_test::min_normal;
+using kestle_test::max_denormal;
 using kestle_test::min_denormal;
-const long double max_denormal = from_encoding(0x0000, 0x7FFFFFFFFFFFFFFFull);
+using kestle_test::min_normal;
 
 constexpr unsigned flush_to_zero = 1u << 15;
 constexpr unsigned denormals_are_zero = 1u << 6;
@@ -52,23 +52,14 @@ struct exported {
   const char* name;
   binary f;
 };
-const exported both[] = {{"nextafter", orv_kestle_nextafterl}, {"nexttoward", orv_kestle_nexttowardl}};
+const exported both[] = {{"nextafterl", orv_kestle_nextafterl}, {"nexttowardl", orv_kestle_nexttowardl}};
 
-struct row {
-  long double x, y;
-  long double expected;
-  int err;
-};
+using row = kestle_test::special_pair;
 
-void check_rows(const row* rows, std::size_t n) {
-  for (const exported& e : both) {
-    for (std::size_t i = 0; i < n; ++i) {
-      SCOPED_TRACE(std::string(e.name) + "(" + describe(rows[i].x) + ", " + describe(rows[i].y) + ")");
-      const auto got = call_with_errno([&] { return e.f(rows[i].x, rows[i].y); });
-      EXPECT_SAME_BITS(got.value, rows[i].expected);
-      EXPECT_STREQ(kestle_test::errno_name(got.err), kestle_test::errno_name(rows[i].err));
-    }
-  }
+// Both functions on every row.
+template <std::size_t N>
+void check_rows(const row (&rows)[N]) {
+  for (const exported& e : both) kestle_test::expect_special_values(e.name, e.f, rows);
 }
 
 TEST(NextAfter, StepsAroundOneAndPowersOfTwo) {
@@ -85,7 +76,7 @@ TEST(NextAfter, StepsAroundOneAndPowersOfTwo) {
       {-0x1p-100L, 0.0L, -0x1p-100L + 0x1p-164L, 0},
       {3.0L, 3.0L, 3.0L, 0},
   };
-  check_rows(rows, std::size(rows));
+  check_rows(rows);
 }
 
 TEST(NextAfter, EqualArgumentsReturnTheFirst) {
@@ -94,7 +85,7 @@ TEST(NextAfter, EqualArgumentsReturnTheFirst) {
       {-inf, -inf, -inf, 0},    {max_finite, max_finite, max_finite, 0}, {min_denormal, min_denormal, min_denormal, 0},
       {-min_normal, -min_normal, -min_normal, 0},
   };
-  check_rows(rows, std::size(rows));
+  check_rows(rows);
 }
 
 // Zeros, denormals and the smallest normal value with FTZ and DAZ clear:
@@ -118,7 +109,7 @@ TEST(NextAfter, DenormalRangeWithoutFlushing) {
       {min_normal, 1.0L, min_normal + min_denormal, 0},
       {-min_normal, -1.0L, -min_normal - min_denormal, 0},
   };
-  check_rows(rows, std::size(rows));
+  check_rows(rows);
 }
 
 // With either flushing bit set the smallest step is the smallest normal value.
@@ -138,7 +129,7 @@ TEST(NextAfter, DenormalRangeWithFlushing) {
         {min_normal, 1.0L, min_normal + min_denormal, 0},  // a normal step: unchanged
         {1.0L, 2.0L, 1 + 0x1p-63L, 0},
     };
-    check_rows(rows, std::size(rows));
+    check_rows(rows);
   }
 }
 
@@ -174,7 +165,7 @@ TEST(NextAfter, ScaledRange) {
       {min_normal + min_denormal, 0.0L, min_normal, 0},
       {-min_normal - min_denormal, 0.0L, -min_normal, 0},
   };
-  check_rows(rows, std::size(rows));
+  check_rows(rows);
 }
 
 TEST(NextAfter, EndsOfTheRange) {
@@ -192,7 +183,7 @@ TEST(NextAfter, EndsOfTheRange) {
       {inf, -inf, max_finite, 0},
       {-inf, inf, -max_finite, 0},
   };
-  check_rows(rows, std::size(rows));
+  check_rows(rows);
 }
 
 // A NaN on either side is a domain error: a NaN direction has no meaning, so
@@ -206,7 +197,7 @@ TEST(NextAfter, NanIsADomainError) {
       {inf, library_nan, library_nan, EDOM},    {-inf, library_nan, library_nan, EDOM},
       {max_finite, library_nan, library_nan, EDOM},
   };
-  check_rows(rows, std::size(rows));
+  check_rows(rows);
 }
 
 TEST(NextAfter, ASuccessfulCallLeavesAnEarlierReport) {
@@ -221,6 +212,8 @@ TEST(NextAfter, ASuccessfulCallLeavesAnEarlierReport) {
 
 // ---- The step against the encoding order --------------------------------
 
+using bits = orv_kestle::math::fp::x87_bits;
+
 struct encoding {
   std::uint16_t se;
   std::uint64_t sig;
@@ -233,11 +226,11 @@ encoding encoding_of(long double x) { return {sign_exponent_of(x), significand_o
 // one for x < 0, borrowing or carrying across the exponent; the explicit
 // integer bit is set exactly when the exponent is nonzero.
 long double successor_by_encoding(long double x) {
-  const encoding e = encoding_of(x);
-  const bool negative = (e.se & 0x8000u) != 0;
-  unsigned exponent = e.se & 0x7FFFu;
-  std::uint64_t fraction = e.sig & 0x7FFFFFFFFFFFFFFFull;
-  constexpr std::uint64_t all_ones = 0x7FFFFFFFFFFFFFFFull;
+  const bits b = orv_kestle::math::fp::to_bits(x);
+  const bool negative = b.sign();
+  unsigned exponent = b.exponent();
+  std::uint64_t fraction = b.fraction();
+  constexpr std::uint64_t all_ones = ~bits::integer_bit_mask;
   if (!negative) {
     if (fraction == all_ones) {
       fraction = 0;
@@ -254,8 +247,8 @@ long double successor_by_encoding(long double x) {
       --fraction;
     }
   }
-  const std::uint64_t integer_bit = exponent != 0 ? 0x8000000000000000ull : 0;
-  return from_encoding(static_cast<std::uint16_t>((negative ? 0x8000u : 0) | exponent), integer_bit | fraction);
+  const std::uint64_t integer_bit = exponent != 0 ? bits::integer_bit_mask : 0;
+  return from_encoding(static_cast<std::uint16_t>((negative ? bits::sign_mask : 0) | exponent), integer_bit | fraction);
 }
 
 // A random nonzero finite value from every binade with equal weight, with
@@ -268,18 +261,18 @@ long double random_finite(kestle_test::sampler& s) {
     switch (r & 7) {
       case 0: exponent = 0; break;
       case 1: exponent = 1 + static_cast<unsigned>((r >> 3) % 70); break;  // up to just above 2^-16317
-      default: exponent = static_cast<unsigned>((r >> 3) % 0x7FFF); break;
+      default: exponent = static_cast<unsigned>((r >> 3) % bits::max_exponent); break;
     }
-    std::uint64_t fraction = s.bits() & 0x7FFFFFFFFFFFFFFFull;
+    std::uint64_t fraction = s.bits() & ~bits::integer_bit_mask;
     switch ((r >> 20) & 7) {
       case 0: fraction = 0; break;
-      case 1: fraction = 0x7FFFFFFFFFFFFFFFull; break;
+      case 1: fraction = ~bits::integer_bit_mask; break;
       case 2: fraction &= 0xFull; break;
       default: break;
     }
     if (exponent == 0 && fraction == 0) continue;
-    const std::uint64_t integer_bit = exponent != 0 ? 0x8000000000000000ull : 0;
-    const std::uint16_t sign = (r >> 40) & 1 ? 0x8000u : 0;
+    const std::uint64_t integer_bit = exponent != 0 ? bits::integer_bit_mask : 0;
+    const std::uint16_t sign = (r >> 40) & 1 ? bits::sign_mask : 0;
     return from_encoding(static_cast<std::uint16_t>(sign | exponent), integer_bit | fraction);
   }
 }

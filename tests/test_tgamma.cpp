@@ -63,7 +63,7 @@ TEST(Tgamma, SpecialResultsAndReports) {
       {-1754.6L, +0.0L, ERANGE},          // the product overflows, though Gamma is about -1.9e-4932
       {-1e10L - 0.5L, +0.0L, ERANGE},
   };
-  kestle_test::expect_special_values(orv_kestle_tgammal, rows);
+  kestle_test::expect_special_values("tgammal", orv_kestle_tgammal, rows);
   const auto n = call_with_errno([] { return orv_kestle_tgammal(library_nan); });
   EXPECT_TRUE(std::isnan(n.value));
   EXPECT_EQ(n.err, 0);
@@ -270,6 +270,42 @@ TEST(ExceptionFlagGuard, EachRegisterKeepsItsOwnFlags) {
     }
   }
   std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// The x87 status word has two flags of its own that fetestexcept never shows:
+// denormal operand (bit 1) and stack fault (bit 6). A caller that holds only
+// those must find them after a guarded call that raised others; only fnstsw
+// reads them.
+std::uint16_t x87_status_flags() {
+  std::uint16_t sw;
+  __asm__ volatile("fnstsw %0" : "=am"(sw));
+  return sw & 0x7f;
+}
+void set_x87_status_flags(unsigned f) {
+  fenv_t env;
+  __asm__ volatile("fnstenv %0" : "=m"(env));
+  env.__status_word = static_cast<unsigned short>((env.__status_word & ~0x7fu) | f);
+  __asm__ volatile("fldenv %0" : : "m"(env));
+}
+
+TEST(ExceptionFlagGuard, KeepsTheX87OnlyFlags) {
+  constexpr unsigned denormal_operand = 0x02, stack_fault = 0x40;
+  const unsigned rows[] = {denormal_operand, stack_fault, denormal_operand | stack_fault,
+                           denormal_operand | FE_UNDERFLOW};
+  // Each raises inexact at least, so the guard has flags to put back.
+  const long double args[] = {10.5L, 1756.0L, -2000.5L, library_nan};
+  for (unsigned caller : rows) {
+    for (long double x : args) {
+      SCOPED_TRACE(describe(x) + " x87 flags " + std::to_string(caller));
+      set_x87_status_flags(caller);
+      orv_kestle_tgammal(x);
+      EXPECT_EQ(x87_status_flags(), caller);
+      set_x87_status_flags(caller);
+      orv_kestle_lgammal(x);
+      EXPECT_EQ(x87_status_flags(), caller);
+    }
+  }
+  __asm__ volatile("fnclex");
 }
 
 }  // namespace

@@ -30,12 +30,14 @@ namespace detail {
 
 template <class T, class Policy>
 T cbrt_imp(T z, const Policy& pol) {
-  // cbrt(g) ~ P(g) on [0.5, 1), relative error about 1.2e-6.
+  // [0.5, 1), variable g: cbrt(g) ~ P(g), within 2^-19.6 (1.3e-6) relative (at
+  // worst near 0.73).
   static constexpr long double P[6] = {
       3.75682690086118153960e-1L, 1.33049687055580245776e+0L, -1.48971016324450356016e+0L,
       1.28755730982198346446e+0L, -6.39870375982646844015e-1L, 1.35844899592586360049e-1L,
   };
-  // 2^((i - 2)/3), i = 0..4, each rounded to double precision.
+  // 2^((i - 2)/3), i = 0..4, each rounded to double precision: within 2^-53.7
+  // relative.
   static constexpr long double correction[5] = {
       6.29960524947436595333e-1, 7.93700525984099791721e-1, 1.00000000000000000000e+0,
       1.25992104989487319067e+0, 1.58740105196819958344e+0,

@@ -154,10 +154,7 @@ T erf_imp(T z, bool complement, const Policy& pol, const tools::precision_tag64&
       const auto& P = tools::runtime_table<erf_p0>::get();
       const auto& Q = tools::runtime_table<erf_q0>::get();
       const T zz = z * z;
-      const T zz2 = zz * zz;
-      const T p = ((P[4] * zz2 + P[2]) * zz2 + P[0]) + ((P[5] * zz2 + P[3]) * zz2 + P[1]) * zz;
-      const T q = ((Q[4] * zz2 + Q[2]) * zz2 + Q[0]) + ((Q[5] * zz2 + Q[3]) * zz2 + Q[1]) * zz;
-      r = z * (Y + p / q);
+      r = z * (Y + tools::evaluate_polynomial(P, zz) / tools::evaluate_polynomial(Q, zz));
     }
   } else {
     // z >= 0.5 (or a NaN): r = erfc(z), and the sense of the result flips.
@@ -170,10 +167,7 @@ T erf_imp(T z, bool complement, const Policy& pol, const tools::precision_tag64&
         const auto& P = tools::runtime_table<erf_p1>::get();
         const auto& Q = tools::runtime_table<erf_q1>::get();
         const T v = z - 0.5f;
-        const T v2 = v * v;
-        const T p = (((P[6] * v2 + P[4]) * v2 + P[2]) * v2 + P[0]) +
-                    (((P[7] * v2 + P[5]) * v2 + P[3]) * v2 + P[1]) * v;
-        b = offset + p / tools::evaluate_polynomial(Q, v);
+        b = offset + tools::evaluate_polynomial(P, v) / tools::evaluate_polynomial(Q, v);
       } else if (z < 2.5f) {
         static const float offset = 0.50672817230224609375f;
         const auto& P = tools::runtime_table<erf_p2>::get();
@@ -192,12 +186,7 @@ T erf_imp(T z, bool complement, const Policy& pol, const tools::precision_tag64&
         const auto& P = tools::runtime_table<erf_p4>::get();
         const auto& Q = tools::runtime_table<erf_q4>::get();
         const T v = 1 / z;
-        const T v2 = v * v;
-        const T p = ((((P[8] * v2 + P[6]) * v2 + P[4]) * v2 + P[2]) * v2 + P[0]) +
-                    (((P[7] * v2 + P[5]) * v2 + P[3]) * v2 + P[1]) * v;
-        const T q = ((((Q[8] * v2 + Q[6]) * v2 + Q[4]) * v2 + Q[2]) * v2 + Q[0]) +
-                    (((Q[7] * v2 + Q[5]) * v2 + Q[3]) * v2 + Q[1]) * v;
-        b = offset + p / q;
+        b = offset + tools::evaluate_polynomial(P, v) / tools::evaluate_polynomial(Q, v);
       }
       // e/z first, then the product: the order shows in the last bit, and
       // in the denormal tail, where both steps round to multiples of

@@ -26,14 +26,6 @@ namespace math {
 namespace fp {
 
 namespace exact_detail {
-constexpr unsigned exponent_bias = 16383;
-constexpr std::uint16_t sign_mask = 0x8000;
-
-// A nonzero exponent field below all ones with the integer bit set.
-inline bool normal_encoding(const x87_bits& b) noexcept {
-  return b.exponent() != 0 && b.exponent() != 0x7FFF && b.integer_bit();
-}
-
 // Rounds x towards minus infinity (Down = true) or plus infinity.
 //
 // Done on the encoding, so that the result does not depend on the x87
@@ -48,15 +40,15 @@ template <bool Down>
 inline long double round_to_integer(long double x) noexcept {
   const x87_bits b = to_bits(x);
   const unsigned field = b.exponent();
-  if (field == 0x7FFF || (field != 0 && !b.integer_bit())) return x + x;  // NaN, inf, rejected
+  if (field == x87_bits::max_exponent || b.is_rejected()) return x + x;   // NaN, inf, rejected
   if (field == 0 && b.significand == 0) return x;                         // +-0
   const bool negative = b.sign();
-  if (field < exponent_bias) {
+  if (field < x87_bits::exponent_bias) {
     // 0 < |x| < 1, denormals and pseudo-denormals included.
     if (Down) return negative ? -1.0L : 0.0L;
     return negative ? -0.0L : 1.0L;
   }
-  const unsigned e = field - exponent_bias;  // |x| in [2^e, 2^(e+1))
+  const unsigned e = field - x87_bits::exponent_bias;  // |x| in [2^e, 2^(e+1))
   if (e >= 63) return x;                     // every such value is an integer
   const std::uint64_t fraction_bits = (std::uint64_t(1) << (63 - e)) - 1;
   if ((b.significand & fraction_bits) == 0) return x;
@@ -76,10 +68,10 @@ inline long double ceil(long double x) noexcept { return exact_detail::round_to_
 // frexpl(x, e), bit for bit: x = g * 2^e with |g| in [0.5, 1).
 inline long double frexp(long double x, int* e) noexcept {
   const x87_bits b = to_bits(x);
-  if (!exact_detail::normal_encoding(b)) return ::frexpl(x, e);
-  *e = static_cast<int>(b.exponent()) - 16382;
-  return from_bits(static_cast<std::uint16_t>((b.sign_exponent & exact_detail::sign_mask) | 0x3FFE),
-                   b.significand);
+  if (!b.is_normal_encoding()) return ::frexpl(x, e);
+  constexpr unsigned half = x87_bits::exponent_bias - 1;  // the field of [0.5, 1)
+  *e = static_cast<int>(b.exponent()) - static_cast<int>(half);
+  return from_bits(static_cast<std::uint16_t>((b.sign_exponent & x87_bits::sign_mask) | half), b.significand);
 }
 
 // ldexpl(x, k), bit for bit and with the same errno: a normal x whose result
@@ -87,11 +79,11 @@ inline long double frexp(long double x, int* e) noexcept {
 // denormal results, overflow, which set ERANGE there) is the C library's.
 inline long double ldexp(long double x, int k) noexcept {
   const x87_bits b = to_bits(x);
-  if (exact_detail::normal_encoding(b) && k > -32768 && k < 32768) {
+  if (b.is_normal_encoding() && k > -32768 && k < 32768) {
     const int field = static_cast<int>(b.exponent()) + k;
-    if (field > 0 && field < 0x7FFF) {
+    if (field > 0 && field <= static_cast<int>(x87_bits::max_finite_exponent)) {
       return from_bits(
-          static_cast<std::uint16_t>((b.sign_exponent & exact_detail::sign_mask) | static_cast<unsigned>(field)),
+          static_cast<std::uint16_t>((b.sign_exponent & x87_bits::sign_mask) | static_cast<unsigned>(field)),
           b.significand);
     }
   }

@@ -23,8 +23,9 @@ namespace orv_kestle {
 namespace math {
 namespace detail {
 
-// (e^x - 1)/x - Y ~ N(x)/D(x) on [-0.5, 0.5]; D[0] = 1. n[0] = 1 - Y, so the
-// whole form tends to x as x tends to 0.
+// [-0.5, 0.5], variable x: (e^x - 1)/x - Y ~ N(x)/D(x); D[0] = 1. n[0] = 1 - Y,
+// so the whole form tends to x as x tends to 0. Y + N/D is within 2^-66.6 of
+// (e^x - 1)/x, relative (at worst near -0.49).
 struct expm1_n {
   static constexpr long double values[7] = {
       -2.81276702880859375000e-2L, 5.12980290285154286374e-1L, -6.67758794592881019635e-2L,

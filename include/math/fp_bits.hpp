@@ -19,10 +19,26 @@ struct x87_bits {
   std::uint64_t significand;    // integer bit (63) and 63 fraction bits
   std::uint16_t sign_exponent;  // sign (15) and biased exponent (14-0)
 
+  static constexpr unsigned exponent_bias = 16383;  // the field of 1.0
+  static constexpr unsigned max_exponent = 0x7FFF;  // all ones: infinities and NaNs
+  static constexpr unsigned max_finite_exponent = 0x7FFE;
+  static constexpr std::uint16_t sign_mask = 0x8000;
+  static constexpr std::uint64_t integer_bit_mask = std::uint64_t(1) << 63;
+
   bool sign() const noexcept { return (sign_exponent >> 15) != 0; }
-  unsigned exponent() const noexcept { return sign_exponent & 0x7FFFu; }
+  unsigned exponent() const noexcept { return sign_exponent & max_exponent; }
   bool integer_bit() const noexcept { return (significand >> 63) != 0; }
-  std::uint64_t fraction() const noexcept { return significand & 0x7FFFFFFFFFFFFFFFull; }
+  std::uint64_t fraction() const noexcept { return significand & ~integer_bit_mask; }
+
+  // A nonzero exponent field with the integer bit clear (unnormals,
+  // pseudo-infinities, pseudo-NaNs): the x87 arithmetic rejects these as
+  // operands and gives its default NaN. A zero field with the integer bit set
+  // (a pseudo-denormal) is accepted.
+  bool is_rejected() const noexcept { return exponent() != 0 && !integer_bit(); }
+
+  // A finite nonzero value in normal form: exponent field 1 to 0x7FFE with
+  // the integer bit set.
+  bool is_normal_encoding() const noexcept { return exponent() != 0 && exponent() != max_exponent && integer_bit(); }
 };
 
 inline x87_bits to_bits(long double x) noexcept {

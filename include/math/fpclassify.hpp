@@ -49,7 +49,7 @@ namespace detail {
 // through memory and the conversion.
 inline bool double_sign_bit(long double x) noexcept {
   const fp::x87_bits b = fp::to_bits(x);
-  return b.sign() || (b.exponent() != 0 && !b.integer_bit());
+  return b.sign() || b.is_rejected();
 }
 
 template <class T>
@@ -83,7 +83,7 @@ template <class T>
 bool isinf(T x) {
   detail::require_x87_format<T>();
   const fp::x87_bits b = fp::to_bits(x);
-  return b.exponent() == 0x7FFFu && b.integer_bit() && b.fraction() == 0;
+  return b.exponent() == fp::x87_bits::max_exponent && b.integer_bit() && b.fraction() == 0;
 }
 
 template <class T>

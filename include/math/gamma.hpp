@@ -153,7 +153,9 @@ T gamma_imp(T z, const Policy& pol, const Lanczos& l) {
   return result * hp;
 }
 
-// ln Gamma on [2, 3) in v = z - 2, as (z + 1)(z - 2)(Y + P(v)/Q(v)); Q[0] = 1.
+// [2, 3), v = z - 2: ln Gamma(z) ~ (z + 1)(z - 2)(Y + P(v)/Q(v)); Q[0] = 1.
+// Y + P/Q is within 2^-66.9 of ln Gamma(z)/((z + 1)(z - 2)), relative (at
+// worst next to 2).
 struct lgamma_small_a_p {
   static constexpr long double values[7] = {
       -1.80355685678449379115e-2L, 2.51266496199896786828e-2L,  4.94103151567532234261e-2L,
@@ -169,7 +171,9 @@ struct lgamma_small_a_q {
   };
 };
 
-// ln Gamma on (1, 1.5] in v = z - 1, as (z - 1)(z - 2)(Y + P(v)/Q(v)); Q[0] = 1.
+// (1, 1.5], v = z - 1: ln Gamma(z) ~ (z - 1)(z - 2)(Y + P(v)/Q(v)); Q[0] = 1.
+// Y + P/Q is within 2^-66.7 of ln Gamma(z)/((z - 1)(z - 2)), relative (at
+// worst at 1.5).
 struct lgamma_small_b_p {
   static constexpr long double values[7] = {
       4.90622454069039543528e-2L,  -9.69117530159521214556e-2L, -4.14983358359495381961e-1L,
@@ -185,7 +189,9 @@ struct lgamma_small_b_q {
   };
 };
 
-// ln Gamma on (1.5, 2] in v = 2 - z, as (z - 1)(z - 2)(Y + P(v)/Q(v)); Q[0] = 1.
+// (1.5, 2], v = 2 - z: ln Gamma(z) ~ (z - 1)(z - 2)(Y + P(v)/Q(v)); Q[0] = 1.
+// Y + P/Q is within 2^-66.9 of ln Gamma(z)/((z - 1)(z - 2)), relative (at
+// worst next to 2).
 struct lgamma_small_c_p {
   static constexpr long double values[6] = {
       -2.92329721830270012345e-2L, 1.44216267757192309189e-1L,  -1.42440390738631274137e-1L,

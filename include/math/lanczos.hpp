@@ -22,7 +22,9 @@ namespace math {
 namespace lanczos {
 
 namespace detail {
-// Numerator of lanczos_sum, coefficient of z^k.
+// Numerator of lanczos_sum, coefficient of z^k. z > 0, variable z: with the
+// denominator below, Gamma(z) e^zgh / zgh^(z - 0.5) ~ num(z)/denom(z), within
+// 2^-65.3 relative (the error tends to that as z grows).
 struct lanczos17m64_sum_num {
   static constexpr long double values[17] = {
       5.53681095419291969219e+17L, 7.31918863887667017250e+17L, 4.53393234285807339469e+17L,
@@ -34,7 +36,9 @@ struct lanczos17m64_sum_num {
   };
 };
 
-// Numerator of lanczos_sum_expG_scaled: the numerator above times e^-g.
+// Numerator of lanczos_sum_expG_scaled: the numerator above times e^-g, each
+// coefficient rounded. z > 0, variable z: Gamma(z) e^(zgh - g) / zgh^(z - 0.5)
+// ~ num(z)/denom(z), within 2^-64.5 relative (at worst as z tends to 0).
 struct lanczos17m64_sum_expG_scaled_num {
   static constexpr long double values[17] = {
       2.71589465832771737766e+12L, 3.59017952609791210508e+12L, 2.22396659973781496930e+12L,

@@ -1,9 +1,17 @@
 // The representable value next to x in the direction of y.
 //
 // Method
-//   A step is formed arithmetically, never by editing the encoding: for
-//   x = g * 2^e with g in [0.5, 1) (frexpl), one unit in the last place of the
-//   64-bit significand is 2^(e - 64), and x +- 2^(e - 64) is exact.
+//   For x = g * 2^e with g in [0.5, 1) (frexpl), one unit in the last place of
+//   the 64-bit significand is 2^(e - 64), and the step x +- 2^(e - 64) is
+//   exact.
+//   - A normal x whose neighbour is normal too (biased exponent 2 to 0x7FFD)
+//     is stepped on its encoding (step_encoding): the significand is
+//     incremented or decremented, with the carry into the exponent or the
+//     borrow from it, which is that exact sum. It gives the bits of the
+//     arithmetic step without the x87, frexpl or ldexpl.
+//   The rest (zeros, denormals, the binade of the smallest normal value, the
+//   top binade, whose step up may overflow, infinities, NaNs and the
+//   encodings the x87 rejects) is stepped arithmetically:
 //   - A power of two stepped towards zero lands in the binade below, whose
 //     spacing is half as wide: e is lowered by one (g = 0.5 going down,
 //     g = -0.5 going up).
@@ -13,9 +21,10 @@
 //     denormal, and +-the smallest normal value stepped towards zero (whose
 //     step 2^-16446 is below the smallest denormal; the result is the largest
 //     denormal of its sign).
-//   - Normal values below 2^-16317 (get_min_shift_value) are stepped on a copy
-//     scaled by 2^128 and scaled back, so the step itself is never a denormal;
-//     both scalings are exact and the result is normal.
+//   - Normal values below 2^-16317 (get_min_shift_value; of those, only the
+//     smallest normal binade gets here) are stepped on a copy scaled by 2^128
+//     and scaled back, so the step itself is never a denormal; both scalings
+//     are exact and the result is normal.
 //   The step below 2^-16445 is chosen by its exponent, before ldexpl is asked
 //   for it: the C library's ldexpl rounds 2^(e - 64) to 0 there and reports
 //   that underflow with ERANGE, while stepping into or within the denormal
@@ -98,13 +107,13 @@ inline T step_of_exponent(int k) noexcept {
 inline bool step_encoding(long double x, bool up, long double* out) noexcept {
   fp::x87_bits b = fp::to_bits(x);
   const unsigned field = b.exponent();
-  if (field < 2 || field > 0x7FFD || !b.integer_bit()) return false;
+  if (field < 2 || field >= fp::x87_bits::max_finite_exponent || !b.integer_bit()) return false;
   if (up != b.sign()) {  // away from zero
     if (++b.significand == 0) {
-      b.significand = std::uint64_t(1) << 63;
+      b.significand = fp::x87_bits::integer_bit_mask;
       ++b.sign_exponent;
     }
-  } else if (b.significand-- == std::uint64_t(1) << 63) {  // towards zero
+  } else if (b.significand-- == fp::x87_bits::integer_bit_mask) {  // towards zero
     b.significand = ~std::uint64_t(0);
     --b.sign_exponent;
   }

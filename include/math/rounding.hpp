@@ -80,11 +80,12 @@ inline R round_to_int64_imp(T x, const Policy& pol) noexcept {
   const fp::x87_bits b = fp::to_bits(x);
   const unsigned field = b.exponent();
   const bool negative = b.sign();
-  if (field == 0x7FFF || (field != 0 && !b.integer_bit())) {
+  if (field == fp::x87_bits::max_exponent || b.is_rejected()) {
     return policies::report_rounding_error<R>(x, pol);  // inf, NaN, rejected: x > 0 only for +inf
   }
-  if (field < 16382) return 0;  // |x| < 0.5
-  const int e = static_cast<int>(field) - 16383;
+  constexpr unsigned bias = fp::x87_bits::exponent_bias;
+  if (field < bias - 1) return 0;  // |x| < 0.5
+  const int e = static_cast<int>(field) - static_cast<int>(bias);
   constexpr std::uint64_t two63 = std::uint64_t(1) << 63;
   std::uint64_t magnitude;
   if (e < 0) {

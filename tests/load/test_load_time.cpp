@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "math/runtime_table.hpp"
+
 namespace {
 
 // Runs body in a child process; the child's exit status is body's result
@@ -141,6 +143,40 @@ TEST(LoadTime, FirstExpm1CallsFromManyThreadsAtOnce) {
     });
     ASSERT_EQ(rc, 0) << "round " << round;
   }
+}
+
+// The filling of a table writes errno on every run here: each element's
+// assignment sets EAGAIN, as the run-time's one-time guard does when its futex
+// wait returns early under contention, which the threads above meet only now
+// and then. The caller's errno must come back unchanged all the same.
+struct errno_writing_value {
+  long double v;
+  static inline int assignments = 0;
+  constexpr errno_writing_value(long double x = 0) : v(x) {}
+  constexpr errno_writing_value(const errno_writing_value&) = default;
+  errno_writing_value& operator=(const errno_writing_value& other) {
+    v = other.v;
+    errno = EAGAIN;
+    ++assignments;
+    return *this;
+  }
+};
+struct errno_writing_source {
+  static constexpr errno_writing_value values[3] = {1.0L, 2.0L, 3.0L};
+};
+
+TEST(LoadTime, FillingATableKeepsTheCallersErrno) {
+  using table = orv_kestle::math::tools::runtime_table<errno_writing_source>;
+  ASSERT_FALSE(table::filled());
+  errno = 4242;
+  const auto& values = table::get();
+  const int after_fill = errno;
+  EXPECT_EQ(errno_writing_value::assignments, 3);  // the fill ran, writing EAGAIN
+  EXPECT_EQ(after_fill, 4242);
+  EXPECT_EQ(values[2].v, 3.0L);
+  errno = 77;
+  EXPECT_EQ(&table::get(), &values);
+  EXPECT_EQ(errno, 77);
 }
 
 }  // namespace

@@ -26,6 +26,12 @@ std::string describe(long double x) {
   return buf;
 }
 
+std::string call_text(const char* name, long double x) { return std::string(name) + "(" + describe(x) + ")"; }
+
+std::string call_text(const char* name, long double x, long double y) {
+  return std::string(name) + "(" + describe(x) + ", " + describe(y) + ")";
+}
+
 ::testing::AssertionResult same_encoding(const char* got_expr, const char* expected_expr, long double got,
                                          long double expected) {
   if (sign_exponent_of(got) == sign_exponent_of(expected) && significand_of(got) == significand_of(expected)) {

@@ -27,6 +27,7 @@ inline const long double inf = std::numeric_limits<long double>::infinity();
 inline const long double max_ld = std::numeric_limits<long double>::max();
 inline const long double min_normal = std::numeric_limits<long double>::min();
 inline const long double min_denormal = 0x1p-16445L;
+inline const long double max_denormal = from_encoding(0x0000, 0x7FFFFFFFFFFFFFFFull);
 // The NaN of the domain and pole reports.
 inline const long double library_nan = from_encoding(0x7FFF, 0xC000000000000000ull);
 
@@ -69,12 +70,34 @@ struct special_value {
   int err;
 };
 
-// f on every row: the same encoding and the same errno.
+// The same for a function of two arguments.
+struct special_pair {
+  long double x, y;
+  long double expected;
+  int err;
+};
+
+// "name(x)" or "name(x, y)", with each argument's encoding.
+std::string call_text(const char* name, long double x);
+std::string call_text(const char* name, long double x, long double y);
+
+// f on every row: the same encoding and the same errno; a failing row shows
+// the call by name.
 template <class F, std::size_t N>
-void expect_special_values(F f, const special_value (&rows)[N]) {
+void expect_special_values(const char* name, F f, const special_value (&rows)[N]) {
   for (const special_value& r : rows) {
-    SCOPED_TRACE(describe(r.x));
+    SCOPED_TRACE(call_text(name, r.x));
     const auto got = call_with_errno([&] { return f(r.x); });
+    EXPECT_SAME_BITS(got.value, r.expected);
+    EXPECT_STREQ(errno_name(got.err), errno_name(r.err));
+  }
+}
+
+template <class F, std::size_t N>
+void expect_special_values(const char* name, F f, const special_pair (&rows)[N]) {
+  for (const special_pair& r : rows) {
+    SCOPED_TRACE(call_text(name, r.x, r.y));
+    const auto got = call_with_errno([&] { return f(r.x, r.y); });
     EXPECT_SAME_BITS(got.value, r.expected);
     EXPECT_STREQ(errno_name(got.err), errno_name(r.err));
   }
