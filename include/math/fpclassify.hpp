@@ -88,14 +88,14 @@ bool isinf(T x) {
 template <class T>
 bool isfinite(T x) {
   detail::require_x87_format<T>();
-  return std::fabs(x) <= fp::max_value;
+  return __builtin_islessequal(std::fabs(x), fp::max_value);  // quiet: a NaN raises nothing
 }
 
 template <class T>
 bool isnormal(T x) {
   detail::require_x87_format<T>();
   const T a = std::fabs(x);
-  return a >= fp::min_normal && a <= fp::max_value;
+  return __builtin_isgreaterequal(a, fp::min_normal) && __builtin_islessequal(a, fp::max_value);
 }
 
 template <class T>

@@ -30,11 +30,17 @@ inline typename tools::promote_args<T>::type hypot(T x, T y, const Policy& pol) 
   if (b == inf) return policies::report_overflow_error<T>(pol);
   // Ties and NaNs take L = |x|; a NaN then fails the next test and gives NaN.
   T large = a, small = b;
-  if (b > a) {
+  if (__builtin_isgreater(b, a)) {  // quiet comparisons: a quiet NaN raises nothing
     large = b;
     small = a;
   }
-  if (large * fp::epsilon >= small) return large;
+  // s <= L 2^-63, tested without forming a denormal L 2^-63 (which raises
+  // underflow for a normal result): for L below 2^-16318 as s 2^63 <= L. The
+  // two tests differ only where L 2^-63 rounds, and there both ways give L.
+  const bool negligible = __builtin_isgreaterequal(large, 0x1p-16318L)
+                              ? __builtin_isgreaterequal(large * fp::epsilon, small)
+                              : __builtin_islessequal(small * 0x1p63L, large);
+  if (negligible) return large;
   const T ratio = small / large;
   return large * ::sqrtl(1 + ratio * ratio);
 }
