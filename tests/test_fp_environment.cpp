@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "support/flag_rules.hpp"
 #include "support/fp_test.hpp"
 #include "support/function_table.hpp"
 
@@ -85,7 +86,7 @@ std::vector<long double> arguments() {
 
 // The second arguments of the binary functions.
 const long double second_arguments[] = {0.0L, -0.0L, 1.0L, -1.0L, kestle_test::inf, -kestle_test::inf, quiet_nan,
-                                        signalling_nan, kestle_test::min_denormal, 2e-4920L, 1e3000L};
+                                        signalling_nan, kestle_test::min_denormal, 2e-4920L, 1e3000L, kestle_test::max_ld};
 
 struct call_case {
   const function_entry* f;
@@ -140,9 +141,22 @@ fpu_control_t control_word() {
 
 struct setting {
   const char* name;
-  fpu_control_t rounding;   // _FPU_RC_*
+  int rounding;             // FE_TONEAREST, ...: x87 and MXCSR, through fesetround
   fpu_control_t precision;  // _FPU_EXTENDED, _FPU_DOUBLE or _FPU_SINGLE
 };
+
+// The caller's setting, made as a program makes it, and what comes back.
+struct environment {
+  fpu_control_t cw;
+  unsigned csr;
+  friend bool operator!=(const environment& a, const environment& b) { return a.cw != b.cw || a.csr != b.csr; }
+};
+environment current_environment() { return {control_word(), _mm_getcsr() & ~0x3Fu}; }
+void set_environment(const setting& s) {
+  std::fesetround(s.rounding);
+  const fpu_control_t cw = static_cast<fpu_control_t>((control_word() & ~_FPU_EXTENDED) | s.precision);
+  _FPU_SETCW(cw);
+}
 
 void PrintTo(const setting& s, std::ostream* os) { *os << s.name; }
 
@@ -150,24 +164,25 @@ class EnvironmentSetting : public ::testing::TestWithParam<setting> {};
 
 TEST_P(EnvironmentSetting, GivesTheDefaultBitsErrnoAndFlagsAndTheControlWordBack) {
   const setting s = GetParam();
-  const fpu_control_t plain = control_word();
-  ASSERT_EQ(plain, 0x037F) << "the test starts from the default control word";
-  const fpu_control_t cw = static_cast<fpu_control_t>((plain & ~(_FPU_RC_ZERO | _FPU_EXTENDED)) | s.rounding |
-                                                      s.precision);
+  ASSERT_EQ(control_word(), 0x037F) << "the test starts from the default control word";
+  set_environment(s);
+  const environment set = current_environment();
+  set_environment({"default", FE_TONEAREST, _FPU_EXTENDED});
   const std::vector<call_case> all = cases();
   std::size_t bad = 0;
   for (const call_case& c : all) {
     const outcome expected = run(c);
-    _FPU_SETCW(cw);
+    set_environment(s);
     const outcome got = run(c);
-    const fpu_control_t after = control_word();
-    _FPU_SETCW(plain);
-    if (got.bits != expected.bits || got.err != expected.err || got.flags != expected.flags || after != cw) {
+    const environment after = current_environment();
+    set_environment({"default", FE_TONEAREST, _FPU_EXTENDED});
+    if (got.bits != expected.bits || got.err != expected.err || got.flags != expected.flags || after != set) {
       if (++bad <= 10) {
         ADD_FAILURE() << s.name << ": " << describe(c) << ": bits " << std::hex << got.bits.high << "_"
                       << got.bits.low << " (default " << expected.bits.high << "_" << expected.bits.low
                       << "), errno " << std::dec << got.err << " (" << expected.err << "), flags " << got.flags
-                      << " (" << expected.flags << "), control word " << std::hex << after << " (" << cw << ")";
+                      << " (" << expected.flags << "), control word " << std::hex << after.cw << " ("
+                      << set.cw << "), MXCSR " << after.csr << " (" << set.csr << ")";
       }
     }
   }
@@ -176,27 +191,28 @@ TEST_P(EnvironmentSetting, GivesTheDefaultBitsErrnoAndFlagsAndTheControlWordBack
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, EnvironmentSetting,
-    ::testing::Values(setting{"upward", _FPU_RC_UP, _FPU_EXTENDED}, setting{"downward", _FPU_RC_DOWN, _FPU_EXTENDED},
-                      setting{"towardzero", _FPU_RC_ZERO, _FPU_EXTENDED},
-                      setting{"precision24", _FPU_RC_NEAREST, _FPU_SINGLE},
-                      setting{"precision53", _FPU_RC_NEAREST, _FPU_DOUBLE},
-                      setting{"downward53", _FPU_RC_DOWN, _FPU_DOUBLE}),
+    ::testing::Values(setting{"upward", FE_UPWARD, _FPU_EXTENDED}, setting{"downward", FE_DOWNWARD, _FPU_EXTENDED},
+                      setting{"towardzero", FE_TOWARDZERO, _FPU_EXTENDED},
+                      setting{"precision24", FE_TONEAREST, _FPU_SINGLE},
+                      setting{"precision53", FE_TONEAREST, _FPU_DOUBLE},
+                      setting{"downward53", FE_DOWNWARD, _FPU_DOUBLE}),
     [](const ::testing::TestParamInfo<setting>& info) { return std::string(info.param.name); });
 
-// The named calls in the settings that broke them.
-TEST(EnvironmentSetting, NamedFaults) {
-  const fpu_control_t plain = control_word();
-  auto under = [&](fpu_control_t cw, auto f) {
-    _FPU_SETCW(cw);
+// Calls that once went wrong in these settings: the shift loop of tgamma
+// rounding 1 - 2^-64 or onto an integer, a sine of 0 times infinity, integer
+// rounding at 24 bits, zeros of the wrong sign.
+TEST(EnvironmentSetting, KnownFaults) {
+  auto under = [](const setting& s, auto f) {
+    set_environment(s);
     errno = 0;
     const long double r = f();
     const int err = errno;
-    _FPU_SETCW(plain);
+    set_environment({"default", FE_TONEAREST, _FPU_EXTENDED});
     return kestle_test::with_errno<long double>{r, err};
   };
-  const fpu_control_t down = (plain & ~_FPU_RC_ZERO) | _FPU_RC_DOWN;
-  const fpu_control_t zero = plain | _FPU_RC_ZERO;
-  const fpu_control_t single = (plain & ~_FPU_EXTENDED) | _FPU_SINGLE;
+  const setting down{"downward", FE_DOWNWARD, _FPU_EXTENDED};
+  const setting zero{"towardzero", FE_TOWARDZERO, _FPU_EXTENDED};
+  const setting single{"precision24", FE_TONEAREST, _FPU_SINGLE};
   const auto g = under(down, [] { return orv_kestle_tgammal(-1e-4929L); });
   EXPECT_LT(g.value, -1e4928L);
   EXPECT_EQ(g.err, 0);
@@ -210,48 +226,11 @@ TEST(EnvironmentSetting, NamedFaults) {
   EXPECT_SAME_BITS(under(down, [] { return orv_kestle_nextafterl(0x1p-16445L, -1); }).value, 0.0L);
 }
 
-// The flags a call may raise on top of its caller's, from its arguments, its
-// result and its errno.
-bool signalling(long double v) {
-  const auto b = orv_kestle::math::fp::to_bits(v);
-  return b.exponent() == 0x7FFF && b.integer_bit() && b.fraction() != 0 && ((b.significand >> 62) & 1) == 0;
-}
-bool rejected(long double v) {
-  const auto b = orv_kestle::math::fp::to_bits(v);
-  return b.exponent() != 0 && !b.integer_bit();
-}
-bool finite(long double v) {
-  const auto b = orv_kestle::math::fp::to_bits(v);
-  return b.exponent() != 0x7FFF && !rejected(v);
-}
-bool integer_rounding(const function_entry& f) {
-  for (const char* n : {"roundl", "truncl", "lroundl", "llroundl"}) {
-    if (std::strcmp(f.name, n) == 0) return true;
-  }
-  return false;
-}
-
-int allowed_flags(const call_case& c, const outcome& o) {
-  const bool real = c.f->kind == result_kind::real;
-  const unsigned exponent = o.bits.high & 0x7FFFu;
-  const bool infinite_result = real && exponent == 0x7FFF && o.bits.low == 0x8000000000000000ull;
-  const bool tiny_result = real && exponent == 0;
-  const bool nan_args = signalling(c.x) || rejected(c.x) || (c.f->arity == 2 && (signalling(c.y) || rejected(c.y)));
-  const bool finite_args = finite(c.x) && (c.f->arity == 1 || finite(c.y));
-  const bool rounding_error = integer_rounding(*c.f) && o.err == ERANGE;
-  int allowed = FE_INEXACT;
-  if (o.err == EDOM || nan_args || rounding_error) allowed |= FE_INVALID;
-  if (infinite_result && finite_args) allowed |= FE_DIVBYZERO;
-  if (infinite_result || rounding_error) allowed |= FE_OVERFLOW;
-  if (tiny_result || o.err == ERANGE) allowed |= FE_UNDERFLOW;
-  return allowed;
-}
-
 TEST(Flags, EveryCallRaisesOnlyWhatItsResultJustifies) {
   std::map<std::string, std::size_t> bad;  // by function: the first three are shown
   for (const call_case& c : cases()) {
     const outcome o = run(c);
-    const int allowed = c.f->guards_flags ? FE_INEXACT : allowed_flags(c, o);
+    const int allowed = c.f->guards_flags ? FE_INEXACT : kestle_test::allowed_flags(*c.f, c.x, c.y, o.bits, o.err);
     if (c.f->guards_flags ? o.flags != FE_INEXACT : (o.flags & ~allowed) != 0) {
       if (++bad[c.f->name] <= 3) ADD_FAILURE() << describe(c) << ": flags " << o.flags << ", allowed " << allowed;
     }
@@ -314,12 +293,9 @@ TEST(Flags, RowsOfTheRules) {
 
 TEST(Flags, NoComputedResultIsSignalling) {
   for (const call_case& c : cases()) {
-    if (c.f->kind != result_kind::real || !std::strcmp(c.f->name, "copysignl") || !std::strcmp(c.f->name, "fmaxl") ||
-        !std::strcmp(c.f->name, "fminl")) {
-      continue;
-    }
+    if (c.f->kind != result_kind::real || kestle_test::returns_arguments(*c.f)) continue;
     const outcome o = run(c);
-    EXPECT_FALSE(signalling(long_double_of(o.bits.high, o.bits.low))) << describe(c);
+    EXPECT_FALSE(kestle_test::is_signalling_nan(long_double_of(o.bits.high, o.bits.low))) << describe(c);
   }
 }
 
@@ -331,7 +307,8 @@ TEST(Flags, QuietedSignallingNanKeepsItsPayload) {
 }
 
 // With one exception unmasked, the calls whose default run does not raise it
-// run to their end.
+// run to their end: nothing inside traps, in the x87 arithmetic nor in the
+// C library's SSE steps.
 sigjmp_buf trap_return;
 void on_trap(int) { siglongjmp(trap_return, 1); }
 
@@ -341,11 +318,11 @@ TEST(Flags, UnmaskedExceptionTrapsNoCallThatDoesNotRaiseIt) {
   sigemptyset(&action.sa_mask);
   ASSERT_EQ(sigaction(SIGFPE, &action, &saved), 0);
   const std::vector<call_case> all = cases();
-  for (const int e : {FE_INVALID, FE_DIVBYZERO, FE_OVERFLOW, FE_UNDERFLOW}) {
+  for (const int e : {FE_INVALID, FE_DIVBYZERO, FE_OVERFLOW, FE_UNDERFLOW, FE_INEXACT}) {
     std::size_t trapped = 0;
     std::string first;
     for (const call_case& c : all) {
-      if (run(c).flags & e) continue;
+      if (!c.f->guards_flags && (run(c).flags & e)) continue;  // run() raises inexact before a guarded call
       volatile bool ran = false;
       if (sigsetjmp(trap_return, 1) == 0) {
         feenableexcept(e);

@@ -20,13 +20,22 @@
 //   must treat as reading it before the second. Constants folded at compile
 //   time are folded in the default mode already.
 //
+//   The C library's long double functions do part of their work in SSE
+//   arithmetic (sinl's argument reduction), which MXCSR governs; fesetround
+//   and feenableexcept set MXCSR's rounding and masks together with the x87
+//   control word. So the cold path also sets MXCSR's rounding to nearest and
+//   masks its exceptions, and gives the caller's rounding and masks back. Its
+//   flush-to-zero and denormals-are-zero bits are left as they are: the x87
+//   arithmetic does not read them, and nextafter's smallest step follows them.
+//   A change made to MXCSR alone, past <fenv.h>, is not looked for.
+//
 //   Flags raised inside stay raised: the caller sees them exactly as in the
 //   default environment. Where the caller unmasked an exception whose flag
 //   the call raises, reloading its control word leaves that exception pending,
 //   and the processor traps on the next x87 instruction that waits for it.
-//   MXCSR is left alone: the computations are x87 arithmetic, and the flush
-//   bits that nextafter reads are its caller's to set.
 #pragma once
+
+#include <xmmintrin.h>
 
 #include <cstdint>
 #include <type_traits>
@@ -57,12 +66,21 @@ inline void pin(T& v) noexcept {
   }
 }
 
+// MXCSR: flags in bits 0-5, masks in 7-12, rounding in 13-14.
+constexpr unsigned mxcsr_flags = 0x003F;
+constexpr unsigned mxcsr_masks = 0x1F80;
+constexpr unsigned mxcsr_rounding = 0x6000;
+
 template <class F, class... A>
 [[gnu::noinline, gnu::cold]] auto under_default_control_word(std::uint16_t caller, F f, A... a) noexcept {
+  const unsigned csr = _mm_getcsr();
+  const unsigned default_csr = (csr & ~mxcsr_rounding) | mxcsr_masks;
   load_control_word(default_control_word);
+  if (csr != default_csr) _mm_setcsr(default_csr);
   (pin(a), ...);
   auto r = f(a...);
   pin(r);
+  if (csr != default_csr) _mm_setcsr((_mm_getcsr() & mxcsr_flags) | (csr & ~mxcsr_flags));
   load_control_word(caller);
   return r;
 }

@@ -37,9 +37,8 @@ inline typename tools::promote_args<T>::type hypot(T x, T y, const Policy& pol) 
   // s <= L 2^-63, tested without forming a denormal L 2^-63 (which raises
   // underflow for a normal result): for L below 2^-16318 as s 2^63 <= L. The
   // two tests differ only where L 2^-63 rounds, and there both ways give L.
-  const bool negligible = __builtin_isgreaterequal(large, 0x1p-16318L)
-                              ? __builtin_isgreaterequal(large * fp::epsilon, small)
-                              : __builtin_islessequal(small * 0x1p63L, large);
+  const bool negligible = __builtin_isless(large, 0x1p-16318L) ? __builtin_islessequal(small * 0x1p63L, large)
+                                                               : __builtin_isgreaterequal(large * fp::epsilon, small);
   if (negligible) return large;
   const T ratio = small / large;
   return large * ::sqrtl(1 + ratio * ratio);
