@@ -140,10 +140,9 @@ T erf_imp(T z, bool complement, const Policy& pol, const tools::precision_tag64&
   // its way to the NaN branch below.
   if (__builtin_isless(z, 0)) {  // -0 is not negative: it takes the z = 0 branch below
     if (!complement) return -erf_imp(T(-z), false, pol, tag);
-    // Below -106.5 erfc(-z) < 2^-16370 leaves 2 - erfc(-z) at 2, and forming it
-    // would raise underflow for that normal result; likewise above -2^-70
-    // 1 + erf(-z) is 1, and erf(-z) may be denormal.
-    if (z < -0.5f) return z < -106.5f ? T(2) : 2 - erf_imp(T(-z), true, pol, tag);
+    if (z < -0.5f) return 2 - erf_imp(T(-z), true, pol, tag);
+    // Above -2^-70 1 + erf(-z) is 1, and forming erf(-z), which may be
+    // denormal, would raise underflow for that normal result.
     if (z > -0x1p-70L) return 1;
     return 1 + erf_imp(T(-z), false, pol, tag);
   }

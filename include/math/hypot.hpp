@@ -9,11 +9,13 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "math/fp_bits.hpp"
 #include "math/policies.hpp"
 #include "math/tools.hpp"
+#include "math/underflow_flag.hpp"
 
 namespace orv_kestle {
 namespace math {
@@ -34,11 +36,22 @@ inline typename tools::promote_args<T>::type hypot(T x, T y, const Policy& pol) 
     large = b;
     small = a;
   }
-  // s <= L 2^-63, tested without forming a denormal L 2^-63 (which raises
-  // underflow for a normal result): for L below 2^-16318 as s 2^63 <= L. The
-  // two tests differ only where L 2^-63 rounds, and there both ways give L.
-  const bool negligible = __builtin_isless(large, 0x1p-16318L) ? __builtin_islessequal(small * 0x1p63L, large)
-                                                               : __builtin_isgreaterequal(large * fp::epsilon, small);
+  bool negligible;
+  if (__builtin_isless(large, 0x1p-16318L)) {
+    // L 2^-63 is denormal here: the test raises underflow, which a result
+    // of L does not justify, and it is taken back. (The test itself must
+    // stay: its rounded product decides whether an encoding the arithmetic
+    // would normalise, a pseudo-denormal L, is returned as it is.)
+    const std::uint16_t before = detail::x87_status_word();
+    T l = large;
+    detail::pin(l);
+    T bound = l * fp::epsilon;
+    detail::pin(bound);
+    negligible = __builtin_isgreaterequal(bound, small);
+    detail::take_back_underflow(before);
+  } else {
+    negligible = __builtin_isgreaterequal(large * fp::epsilon, small);
+  }
   if (negligible) return large;
   const T ratio = small / large;
   return large * ::sqrtl(1 + ratio * ratio);

@@ -24,6 +24,16 @@ inline std::uint16_t x87_status_word() noexcept {
   return sw;
 }
 
+// Clears the underflow flag when it was clear in `before`, a status word read
+// with x87_status_word() ahead of the steps that may have raised it.
+inline void take_back_underflow(std::uint16_t before) noexcept {
+  if ((before & FE_UNDERFLOW) || !(x87_status_word() & FE_UNDERFLOW)) return;
+  fenv_t env;
+  __asm__ volatile("fnstenv %0" : "=m"(env));
+  env.__status_word = static_cast<unsigned short>(env.__status_word & ~FE_UNDERFLOW);
+  __asm__ volatile("fldenv %0" : : "m"(env));
+}
+
 // f(x), with the underflow flag it raises taken back when the result is
 // normal (a zero, a denormal, an infinity or a NaN keep it).
 template <class F>
@@ -33,13 +43,7 @@ inline long double without_underflow_for_normal(F f, long double x) noexcept {
   long double r = f(x);
   pin(r);
   const long double a = __builtin_fabsl(r);
-  if (!(before & FE_UNDERFLOW) && (x87_status_word() & FE_UNDERFLOW) && a >= fp::min_normal &&
-      a <= fp::max_value) {
-    fenv_t env;
-    __asm__ volatile("fnstenv %0" : "=m"(env));
-    env.__status_word = static_cast<unsigned short>(env.__status_word & ~FE_UNDERFLOW);
-    __asm__ volatile("fldenv %0" : : "m"(env));
-  }
+  if (a >= fp::min_normal && a <= fp::max_value) take_back_underflow(before);
   return r;
 }
 
