@@ -5,16 +5,22 @@
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
+namespace {
+namespace math = orv_kestle::math;
+
+// The computation, out of line: the export reaches it by a jump, with the
+// arguments where its caller put them.
+[[gnu::noinline]] long double erfcl_body(long double x) noexcept {
+  return math::policies::check_final_result(
+      math::detail::erf_imp(x, true, math::policies::c99_policy(), math::tools::precision_tag64()));
+}
+}  // namespace
+
 // erfc has no public template of its own: the core with the complement flag
 // set, then the final result check.
 extern "C" long double orv_kestle_erfcl(long double x) noexcept {
-  namespace math = orv_kestle::math;
-  return math::detail::with_default_control_word(
-      [](long double v) noexcept {
-        return math::policies::check_final_result(
-            math::detail::erf_imp(v, true, math::policies::c99_policy(), math::tools::precision_tag64()));
-      },
-      x);
+  if (math::detail::default_control_word_in_place()) return erfcl_body(x);
+  return math::detail::under_default_control_word<erfcl_body>(x);
 }
 
 // Load-time initialisation of this file: the erf tables, then the Lanczos tables.

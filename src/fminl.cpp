@@ -5,15 +5,23 @@
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
+namespace {
+namespace math = orv_kestle::math;
+
+// The computation, out of line: the export reaches it by a jump, with the
+// arguments where its caller put them.
+[[gnu::noinline]] long double fminl_body(long double x, long double y) noexcept {
+  return math::fmin(x, y);
+}
+}  // namespace
+
 extern "C" long double orv_kestle_fminl(long double x, long double y) noexcept {
-  namespace math = orv_kestle::math;
-  return math::detail::with_default_control_word([](long double v, long double w) noexcept { return math::fmin(v, w); },
-                                                 x, y);
+  if (math::detail::default_control_word_in_place()) return fminl_body(x, y);
+  return math::detail::under_default_control_word<fminl_body>(x, y);
 }
 
 // Load-time initialisation of this file: the Lanczos tables.
 namespace {
 using namespace orv_kestle::math;
-const detail::file_initialization<lanczos::lanczos_initializer<lanczos::lanczos17m64, long double>>
-    load_time_tables;
+const detail::file_initialization<lanczos::lanczos_initializer<lanczos::lanczos17m64, long double>> load_time_tables;
 }  // namespace

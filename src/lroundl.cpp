@@ -5,15 +5,23 @@
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
+namespace {
+namespace math = orv_kestle::math;
+
+// The computation, out of line: the export reaches it by a jump, with the
+// arguments where its caller put them.
+[[gnu::noinline]] long lroundl_body(long double x) noexcept {
+  return math::lround(x, math::policies::c99_policy());
+}
+}  // namespace
+
 extern "C" long orv_kestle_lroundl(long double x) noexcept {
-  namespace math = orv_kestle::math;
-  return math::detail::with_default_control_word(
-      [](long double v) noexcept { return math::lround(v, math::policies::c99_policy()); }, x);
+  if (math::detail::default_control_word_in_place()) return lroundl_body(x);
+  return math::detail::under_default_control_word<lroundl_body>(x);
 }
 
 // Load-time initialisation of this file: the Lanczos tables.
 namespace {
 using namespace orv_kestle::math;
-const detail::file_initialization<lanczos::lanczos_initializer<lanczos::lanczos17m64, long double>>
-    load_time_tables;
+const detail::file_initialization<lanczos::lanczos_initializer<lanczos::lanczos17m64, long double>> load_time_tables;
 }  // namespace

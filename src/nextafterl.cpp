@@ -5,10 +5,19 @@
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
+namespace {
+namespace math = orv_kestle::math;
+
+// The computation, out of line: the export reaches it by a jump, with the
+// arguments where its caller put them.
+[[gnu::noinline]] long double nextafterl_body(long double x, long double y) noexcept {
+  return math::nextafter(x, y, math::policies::c99_policy());
+}
+}  // namespace
+
 extern "C" long double orv_kestle_nextafterl(long double x, long double y) noexcept {
-  namespace math = orv_kestle::math;
-  return math::detail::with_default_control_word(
-      [](long double v, long double w) noexcept { return math::nextafter(v, w, math::policies::c99_policy()); }, x, y);
+  if (math::detail::default_control_word_in_place()) return nextafterl_body(x, y);
+  return math::detail::under_default_control_word<nextafterl_body>(x, y);
 }
 
 // Load-time initialisation of this file: the Lanczos tables, then the minimum-shift value.

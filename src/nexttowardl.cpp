@@ -5,10 +5,19 @@
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
+namespace {
+namespace math = orv_kestle::math;
+
+// The computation, out of line: the export reaches it by a jump, with the
+// arguments where its caller put them.
+[[gnu::noinline]] long double nexttowardl_body(long double x, long double y) noexcept {
+  return math::nexttoward(x, y, math::policies::c99_policy());
+}
+}  // namespace
+
 extern "C" long double orv_kestle_nexttowardl(long double x, long double y) noexcept {
-  namespace math = orv_kestle::math;
-  return math::detail::with_default_control_word(
-      [](long double v, long double w) noexcept { return math::nexttoward(v, w, math::policies::c99_policy()); }, x, y);
+  if (math::detail::default_control_word_in_place()) return nexttowardl_body(x, y);
+  return math::detail::under_default_control_word<nexttowardl_body>(x, y);
 }
 
 // Load-time initialisation of this file: the Lanczos tables, then the minimum-shift value.

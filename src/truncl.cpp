@@ -5,15 +5,23 @@
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
+namespace {
+namespace math = orv_kestle::math;
+
+// The computation, out of line: the export reaches it by a jump, with the
+// arguments where its caller put them.
+[[gnu::noinline]] long double truncl_body(long double x) noexcept {
+  return math::trunc(x, math::policies::c99_policy());
+}
+}  // namespace
+
 extern "C" long double orv_kestle_truncl(long double x) noexcept {
-  namespace math = orv_kestle::math;
-  return math::detail::with_default_control_word(
-      [](long double v) noexcept { return math::trunc(v, math::policies::c99_policy()); }, x);
+  if (math::detail::default_control_word_in_place()) return truncl_body(x);
+  return math::detail::under_default_control_word<truncl_body>(x);
 }
 
 // Load-time initialisation of this file: the Lanczos tables.
 namespace {
 using namespace orv_kestle::math;
-const detail::file_initialization<lanczos::lanczos_initializer<lanczos::lanczos17m64, long double>>
-    load_time_tables;
+const detail::file_initialization<lanczos::lanczos_initializer<lanczos::lanczos17m64, long double>> load_time_tables;
 }  // namespace

@@ -71,26 +71,36 @@ constexpr unsigned mxcsr_flags = 0x003F;
 constexpr unsigned mxcsr_masks = 0x1F80;
 constexpr unsigned mxcsr_rounding = 0x6000;
 
-template <class F, class... A>
-[[gnu::noinline, gnu::cold]] auto under_default_control_word(std::uint16_t caller, F f, A... a) noexcept {
+// Whether the caller's control word is the default: one fnstcw and one
+// compare, the whole cost of the guard on the hot path.
+inline bool default_control_word_in_place() noexcept {
+  return __builtin_expect(read_control_word() == default_control_word, 1);
+}
+
+// F(a...) under the default control word and MXCSR rounding and masks, the
+// caller's given back, for a caller whose control word is not the default.
+//
+// An export is written as two tail calls with its own parameters, each a jump
+// that leaves the arguments where its caller put them:
+//   if (default_control_word_in_place()) return body(x);
+//   return under_default_control_word<body>(x);
+// with body out of line. Inlining the body instead, or calling this with a
+// copy or the address of an argument, makes the compiler copy the long double
+// through the x87 on the hot path as well, and the body's reads of that
+// fresh copy in pieces stall store forwarding.
+template <auto F, class... A>
+[[gnu::noinline, gnu::cold]] auto under_default_control_word(A... a) noexcept {
+  const std::uint16_t caller = read_control_word();
   const unsigned csr = _mm_getcsr();
   const unsigned default_csr = (csr & ~mxcsr_rounding) | mxcsr_masks;
   load_control_word(default_control_word);
   if (csr != default_csr) _mm_setcsr(default_csr);
   (pin(a), ...);
-  auto r = f(a...);
+  auto r = F(a...);
   pin(r);
   if (csr != default_csr) _mm_setcsr((_mm_getcsr() & mxcsr_flags) | (csr & ~mxcsr_flags));
   load_control_word(caller);
   return r;
-}
-
-// f(a...) computed under the default control word.
-template <class F, class... A>
-inline auto with_default_control_word(F f, A... a) noexcept {
-  const std::uint16_t cw = read_control_word();
-  if (__builtin_expect(cw == default_control_word, 1)) return f(a...);
-  return under_default_control_word(cw, f, a...);
 }
 
 }  // namespace detail

@@ -23,8 +23,10 @@
 //   fmax and fmin test for NaNs first, then make one ordered comparison, which
 //   returns the first argument when the two compare equal (+0 and -0 too).
 //
-// None of these writes errno; the conversion to double may raise the inexact,
-// underflow, overflow or invalid flags, which are left raised.
+// None of these writes errno, and none raises a flag for a quiet NaN: the
+// comparisons a NaN can reach are quiet ones. A signalling NaN or a rejected
+// encoding raises invalid where it is compared; nothing else raises a flag.
+// copysign, fmax and fmin return an argument as it is, a signalling NaN too.
 #pragma once
 
 #include <cmath>

@@ -45,15 +45,22 @@ struct initializer_base {
     if (constructed) return;
     constructed = true;
     const int saved_errno = errno;
-    with_default_control_word([] {
-      const exception_flag_guard flags;
-      // The work stays between the guard's reads of the flags.
-      __asm__ volatile("" ::: "memory");
-      Work::do_init();
-      __asm__ volatile("" ::: "memory");
-      return 0;
-    });
+    if (default_control_word_in_place()) {
+      work();
+    } else {
+      under_default_control_word<work>();
+    }
     errno = saved_errno;
+  }
+
+  // The work inside the flag guard.
+  static int work() noexcept {
+    const exception_flag_guard flags;
+    // The work stays between the guard's reads of the flags.
+    __asm__ volatile("" ::: "memory");
+    Work::do_init();
+    __asm__ volatile("" ::: "memory");
+    return 0;
   }
 
   // A source file's request: construct now, and make sure the static member
