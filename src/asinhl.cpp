@@ -18,7 +18,7 @@ namespace math = orv_kestle::math;
 
 extern "C" long double orv_kestle_asinhl(long double x) noexcept {
   if (math::detail::default_control_word_in_place()) return asinhl_body(x);
-  return math::detail::under_default_control_word<asinhl_body>(x);
+  return math::detail::under_default_control_word<asinhl_body>(math::detail::encoding_of(x));
 }
 
 // Load-time initialisation of this file: the Lanczos tables, then expm1 (filled on first use).

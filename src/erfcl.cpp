@@ -20,7 +20,7 @@ namespace math = orv_kestle::math;
 // set, then the final result check.
 extern "C" long double orv_kestle_erfcl(long double x) noexcept {
   if (math::detail::default_control_word_in_place()) return erfcl_body(x);
-  return math::detail::under_default_control_word<erfcl_body>(x);
+  return math::detail::under_default_control_word<erfcl_body>(math::detail::encoding_of(x));
 }
 
 // Load-time initialisation of this file: the erf tables, then the Lanczos tables.

@@ -17,7 +17,7 @@ namespace math = orv_kestle::math;
 
 extern "C" long double orv_kestle_erfl(long double x) noexcept {
   if (math::detail::default_control_word_in_place()) return erfl_body(x);
-  return math::detail::under_default_control_word<erfl_body>(x);
+  return math::detail::under_default_control_word<erfl_body>(math::detail::encoding_of(x));
 }
 
 // Load-time initialisation of this file: the erf tables, then the Lanczos tables.

@@ -17,7 +17,7 @@ namespace math = orv_kestle::math;
 
 extern "C" long orv_kestle_lroundl(long double x) noexcept {
   if (math::detail::default_control_word_in_place()) return lroundl_body(x);
-  return math::detail::under_default_control_word<lroundl_body>(x);
+  return math::detail::under_default_control_word<lroundl_body>(math::detail::encoding_of(x));
 }
 
 // Load-time initialisation of this file: the Lanczos tables.

@@ -17,7 +17,8 @@ namespace math = orv_kestle::math;
 
 extern "C" long double orv_kestle_nextafterl(long double x, long double y) noexcept {
   if (math::detail::default_control_word_in_place()) return nextafterl_body(x, y);
-  return math::detail::under_default_control_word<nextafterl_body>(x, y);
+  return math::detail::under_default_control_word<nextafterl_body>(math::detail::encoding_of(x),
+                                                                   math::detail::encoding_of(y));
 }
 
 // Load-time initialisation of this file: the Lanczos tables, then the minimum-shift value.

@@ -17,7 +17,7 @@ namespace math = orv_kestle::math;
 
 extern "C" long double orv_kestle_truncl(long double x) noexcept {
   if (math::detail::default_control_word_in_place()) return truncl_body(x);
-  return math::detail::under_default_control_word<truncl_body>(x);
+  return math::detail::under_default_control_word<truncl_body>(math::detail::encoding_of(x));
 }
 
 // Load-time initialisation of this file: the Lanczos tables.

@@ -38,7 +38,10 @@
 #include <xmmintrin.h>
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
+
+#include "math/fp_bits.hpp"
 
 namespace orv_kestle {
 namespace math {
@@ -71,6 +74,15 @@ constexpr unsigned mxcsr_flags = 0x003F;
 constexpr unsigned mxcsr_masks = 0x1F80;
 constexpr unsigned mxcsr_rounding = 0x6000;
 
+// F(a...) with the arguments taken as made here and the result as used here.
+template <class F, class... A>
+inline auto pinned_call(F f, A... a) noexcept {
+  (pin(a), ...);
+  auto r = f(a...);
+  pin(r);
+  return r;
+}
+
 // Whether the caller's control word is the default: one fnstcw and one
 // compare, the whole cost of the guard on the hot path.
 inline bool default_control_word_in_place() noexcept {
@@ -80,24 +92,35 @@ inline bool default_control_word_in_place() noexcept {
 // F(a...) under the default control word and MXCSR rounding and masks, the
 // caller's given back, for a caller whose control word is not the default.
 //
-// An export is written as two tail calls with its own parameters, each a jump
-// that leaves the arguments where its caller put them:
+// An export is written as two tail calls, with body out of line:
 //   if (default_control_word_in_place()) return body(x);
-//   return under_default_control_word<body>(x);
-// with body out of line. Inlining the body instead, or calling this with a
-// copy or the address of an argument, makes the compiler copy the long double
-// through the x87 on the hot path as well, and the body's reads of that
-// fresh copy in pieces stall store forwarding.
+//   return under_default_control_word<body>(encoding_of(x));
+// The first is a jump that leaves the arguments where the caller put them;
+// the second takes their encodings, two integer loads each. Inlining the
+// body, or passing this path a long double or its address, makes the
+// compiler load or copy the argument through the x87 on the hot path as well:
+// an 80-bit load costs about 18 cycles on some cores, and the body's reads of
+// a fresh copy in pieces stall store forwarding.
+struct argument_encoding {
+  std::uint64_t significand;
+  std::uint16_t sign_exponent;
+};
+
+inline argument_encoding encoding_of(const long double& x) noexcept {
+  argument_encoding e;
+  std::memcpy(&e.significand, &x, 8);
+  std::memcpy(&e.sign_exponent, reinterpret_cast<const unsigned char*>(&x) + 8, 2);
+  return e;
+}
+
 template <auto F, class... A>
-[[gnu::noinline, gnu::cold]] auto under_default_control_word(A... a) noexcept {
+[[gnu::noinline, gnu::cold]] auto under_default_control_word(A... encodings) noexcept {
   const std::uint16_t caller = read_control_word();
   const unsigned csr = _mm_getcsr();
   const unsigned default_csr = (csr & ~mxcsr_rounding) | mxcsr_masks;
   load_control_word(default_control_word);
   if (csr != default_csr) _mm_setcsr(default_csr);
-  (pin(a), ...);
-  auto r = F(a...);
-  pin(r);
+  auto r = pinned_call(F, fp::from_bits(encodings.sign_exponent, encodings.significand)...);
   if (csr != default_csr) _mm_setcsr((_mm_getcsr() & mxcsr_flags) | (csr & ~mxcsr_flags));
   load_control_word(caller);
   return r;
