@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "math/control_word.hpp"
 #include "math/expm1_log1p.hpp"
 #include "math/fp_bits.hpp"
 #include "math/policies.hpp"
@@ -44,13 +45,17 @@ namespace detail {
 // The long double nearest to ln 2.
 constexpr long double ln_two = 0.693147180559945309417232121458176568L;
 
-// A signalling NaN (exponent all ones, integer bit set, quiet bit 62 clear,
-// some lower bit set). The x87 quiets it in any arithmetic, x + x included,
-// keeping the payload and raising invalid.
-inline bool is_signalling_nan(long double x) noexcept {
-  const fp::x87_bits b = fp::to_bits(x);
-  return b.exponent() == 0x7FFF && b.integer_bit() && (b.significand & (std::uint64_t(1) << 62)) == 0 &&
-         b.fraction() != 0;
+// x, a NaN or an encoding the x87 rejects, as a result: a signalling NaN
+// (exponent all ones, integer bit set, quiet bit 62 clear, some lower bit set)
+// quieted by x + x, which keeps the payload and raises invalid; anything else
+// as it is. Out of line: reading the encoding needs x in memory, and the
+// store would otherwise be made on every path.
+[[gnu::noinline, gnu::cold]] inline long double quiet_if_signalling(long double x) noexcept {
+  const argument_encoding b = encoding_of(x);  // read where the argument lies, no copy
+  constexpr std::uint64_t integer_bit = std::uint64_t(1) << 63, quiet_bit = std::uint64_t(1) << 62;
+  const bool signalling = (b.sign_exponent & 0x7FFF) == 0x7FFF &&
+                          (b.significand & (integer_bit | quiet_bit)) == integer_bit && b.significand != integer_bit;
+  return signalling ? x + x : x;
 }
 
 // sqrt(1 + a) - 1 without the cancellation of the direct form for small a.
@@ -88,7 +93,7 @@ T asinh_imp(T x, const Policy& pol) {
   // both comparisons are false for a NaN, which is returned, a signalling
   // one quieted (an encoding the x87 rejects comes back as it is).
   if (__builtin_isgreaterequal(std::fabs(x), fp::root_epsilon)) return x + ((x * x) * x) / (-6);
-  if (is_signalling_nan(x)) return x + x;
+  if (x != x) return quiet_if_signalling(x);
   return x;
 }
 
@@ -118,7 +123,7 @@ T atanh_imp(T x, const Policy& pol) {
   if (x == 1) return policies::report_overflow_error<T>(pol);
   const T a = std::fabs(x);
   if (!__builtin_isgreaterequal(a, fp::root_epsilon)) {
-    if (is_signalling_nan(x)) return x + x;  // NaN and rejected encodings as they are, but quiet
+    if (x != x) return quiet_if_signalling(x);  // NaN and rejected encodings as they are, but quiet
     return x;
   }
   if (a < fp::forth_root_epsilon) return x + ((x * x) * x) / 3;
