@@ -63,7 +63,7 @@ std::vector<long double> arguments() {
       min_normal, 0x1p-16384L, 0x1p-16367L, 0x1p-16317L, 1e-4929L, 1e-4920L, 3.4e-4932L,  // tiny
       1.08420217248550443401e-19L, 3.29272253991359623327e-10L, 1e-10L, 1.81458605194506998701e-5L,
       0.25L, 0.5L, 1.0L, 1.25L, 1.5L, 2.0L, 2.25L, 2.5L, 3.0L, 4.5L, 5.25L, 6.4L, 15.0L, 20.0L, 100.0L, 110.0L,
-      169.0L, 170.0L, 1755.5L, 1756.0L, 3.03700049997604969260e+9L, 0x1p63L, 1e3000L, 0x1p16380L,
+      106.55L, 169.0L, 170.0L, 1755.5L, 1756.0L, 3.03700049997604969260e+9L, 0x1p63L, 1e3000L, 0x1p16380L,
       11355.0L, 11355.99L, 11356.0L, 11357.0L, 16838.9999999990686774L, 2000.5L};
   for (const long double l : limits) {
     for (const long double v : {l, kestle_test::up(l), kestle_test::down(l)}) {
@@ -268,6 +268,7 @@ TEST(Flags, RowsOfTheRules) {
       {"hypotl", 1e-4920L, 2e-4920L, FE_INEXACT},
       {"erfl", 3.4e-4932L, 0, FE_INEXACT},
       {"expm1l", -11355.99L, 0, FE_INEXACT},
+      {"erfcl", -106.55L, 0, FE_INEXACT},  // erfc(106.55) passes through the denormals
       {"erfl", signalling_nan, 0, FE_INVALID},
       {"asinhl", signalling_nan, 0, FE_INVALID},
       {"atanhl", signalling_nan, 0, FE_INVALID},

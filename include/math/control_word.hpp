@@ -59,11 +59,13 @@ inline std::uint16_t read_control_word() noexcept {
 inline void load_control_word(std::uint16_t cw) noexcept { __asm__ volatile("fldcw %0" : : "m"(cw)); }
 
 // Makes v a value that the compiler must take as produced at this point of
-// the instruction stream: it cannot be computed earlier, nor read later.
+// the instruction stream: it cannot be computed earlier, nor read later. A
+// long double is pinned in memory, which needs no x87 register operand (a
+// point where compilers differ); the paths that pin are cold.
 template <class T>
 inline void pin(T& v) noexcept {
   if constexpr (std::is_same<T, long double>::value) {
-    __asm__ volatile("" : "+t"(v));
+    __asm__ volatile("" : "+m"(v));
   } else {
     __asm__ volatile("" : "+r"(v));
   }

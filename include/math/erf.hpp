@@ -140,7 +140,15 @@ T erf_imp(T z, bool complement, const Policy& pol, const tools::precision_tag64&
   // its way to the NaN branch below.
   if (__builtin_isless(z, 0)) {  // -0 is not negative: it takes the z = 0 branch below
     if (!complement) return -erf_imp(T(-z), false, pol, tag);
-    if (z < -0.5f) return 2 - erf_imp(T(-z), true, pol, tag);
+    if (z < -0.5f) {
+      // Below -106.5 erfc(-z) passes through the denormals (e^(-z^2)/z),
+      // raising underflow for a result of 2; the flag is taken back. (The C
+      // library's ERANGE from expl, further down, stays.)
+      if (z < -106.5f) {
+        return without_underflow_for_normal([&](long double t) { return 2 - erf_imp(T(-t), true, pol, tag); }, z);
+      }
+      return 2 - erf_imp(T(-z), true, pol, tag);
+    }
     // Above -2^-70 1 + erf(-z) is 1, and forming erf(-z), which may be
     // denormal, would raise underflow for that normal result.
     if (z > -0x1p-70L) return 1;

@@ -26,12 +26,15 @@ inline std::uint16_t x87_status_word() noexcept {
 
 // Clears the underflow flag when it was clear in `before`, a status word read
 // with x87_status_word() ahead of the steps that may have raised it.
+//
+// One asm statement stores the environment, clears the flag in the stored
+// status word (offset 4) and loads it back: the status word also holds the
+// x87 stack top, so no instruction the compiler might place in between may
+// push or pop the register stack.
 inline void take_back_underflow(std::uint16_t before) noexcept {
   if ((before & FE_UNDERFLOW) || !(x87_status_word() & FE_UNDERFLOW)) return;
   fenv_t env;
-  __asm__ volatile("fnstenv %0" : "=m"(env));
-  env.__status_word = static_cast<unsigned short>(env.__status_word & ~FE_UNDERFLOW);
-  __asm__ volatile("fldenv %0" : : "m"(env));
+  __asm__ volatile("fnstenv %0\n\tandw %1, 4+%0\n\tfldenv %0" : "+m"(env) : "i"(~FE_UNDERFLOW & 0xFFFF));
 }
 
 // f(x), with the underflow flag it raises taken back when the result is

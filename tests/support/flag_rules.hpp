@@ -17,6 +17,7 @@
 #include <cfenv>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "support/function_table.hpp"
 
