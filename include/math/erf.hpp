@@ -145,7 +145,10 @@ T erf_imp(T z, bool complement, const Policy& pol, const tools::precision_tag64&
       // raising underflow for a result of 2; the flag is taken back. (The C
       // library's ERANGE from expl, further down, stays.)
       if (z < -106.5f) {
-        return without_underflow_for_normal([&](long double t) { return 2 - erf_imp(T(-t), true, pol, tag); }, z);
+        // The policy and the tag are empty: made afresh, so that nothing of
+        // this call's frame escapes into the lambda.
+        return without_underflow_for_normal(
+            [](long double t) { return 2 - erf_imp(T(-t), true, Policy(), tools::precision_tag64()); }, z);
       }
       return 2 - erf_imp(T(-z), true, pol, tag);
     }
@@ -163,9 +166,10 @@ T erf_imp(T z, bool complement, const Policy& pol, const tools::precision_tag64&
     } else if (z < 1e-10) {  // the double nearest 1e-10, just above the long double nearest
       const auto& c = tools::runtime_table<erf_c>::get();
       if (complement && z < 0x1p-70L) return 1;  // 1 - erf(z) is 1; erf(z) may be denormal
-      if (z < 0x1p-16370L) {
+      if (z < 0x1p-16370L && z >= 0x1p-16383L) {
         // z c is below the smallest normal, and its underflow does not
-        // reach a normal sum.
+        // reach the sum, normal from z = 0.886 times the smallest normal
+        // up (below 2^-16383 the result is denormal and the flag stays).
         const long double k = c[0];
         r = without_underflow_for_normal([k](long double t) { return t * T(1.125f) + t * k; }, z);
       } else {
