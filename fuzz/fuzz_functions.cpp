@@ -1,6 +1,7 @@
 // libFuzzer target: every exported function on one or two 80-bit values of any
-// encoding, under a flush-to-zero/denormals-are-zero setting and a set of
-// raised exception flags drawn from the input.
+// encoding, under a flush-to-zero/denormals-are-zero setting, an x87 rounding
+// direction and precision, one unmasked exception and a set of raised
+// exception flags drawn from the input.
 //
 // Input: bytes 0-9 are x and bytes 10-19 are y, each as the 10 bytes of an
 // x87 extended value in memory order (significand, then sign and exponent);
@@ -8,14 +9,27 @@
 // input is shorter, is the control byte: bits 0-4 choose the exception flags
 // raised before each tgamma and lgamma call, bit 5 sets MXCSR's flush-to-zero
 // bit and bit 6 its denormals-are-zero bit for the calls, and bit 7 sets the
-// x87 precision control to 53 bits (results round differently then, but every
-// invariant below still holds).
+// x87 precision control to 53 bits. Byte 21, or a mix of the control byte
+// when the input is shorter, is the environment byte: bits 0-1 the rounding
+// direction (nearest, downward, upward, towards zero), bit 2 the precision
+// control at 24 bits (before bit 7's 53), bits 3-5 the exception unmasked for
+// a last call (1 invalid, 2 divide-by-zero, 3 overflow, 4 underflow, 5
+// inexact; others none).
 //
 // Invariants, each a trap when broken:
 //   - errno is left as it was or set to EDOM or ERANGE; the classification
 //     templates, copysign, fmax and fmin leave it alone;
-//   - every EDOM comes with the library's NaN, 0x7FFF_C000000000000000;
-//   - tgamma and lgamma leave the raised flags exactly as they were;
+//   - every EDOM comes with the library's NaN, 0x7FFF_C000000000000000, and a
+//     NaN result from arguments that are numbers (neither NaN nor rejected
+//     encodings) comes with EDOM;
+//   - the caller's control word comes back, and under any rounding direction
+//     and precision the bits and errno are those of the default environment;
+//   - tgamma and lgamma leave the raised flags exactly as they were; every
+//     other function raises only the flags its result justifies
+//     (support/flag_rules.hpp), and with an exception unmasked a call that
+//     does not raise it masked runs to its end with the same bits;
+//   - no result is a signalling NaN, except the arguments that copysign, fmax
+//     and fmin return as they are;
 //   - a second call gives the same bits and the same errno;
 //   - apart from nextafter and nexttoward, the MXCSR setting changes nothing:
 //     the same bits and errno as with both flush bits clear;
@@ -34,6 +48,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "support/flag_rules.hpp"
 #include "support/function_table.hpp"
 
 namespace {
@@ -62,22 +77,41 @@ long double value_at(const std::uint8_t* p) {
 struct outcome {
   result_bits bits;
   int err;
+  int raised;
 };
 
-// One call, errno primed with the sentinel; for the guarded functions, the
-// chosen flags raised before and required after.
+fpu_control_t control_word() {
+  fpu_control_t cw;
+  _FPU_GETCW(cw);
+  return cw;
+}
+
+// One call, errno primed with the sentinel and the flags clear; for the
+// guarded functions, the chosen flags raised before and required after, for
+// the others only the flags their result justifies. The control word comes
+// back as it was.
 outcome call(const function_entry& f, long double x, long double y, int flags) {
+  std::feclearexcept(FE_ALL_EXCEPT);
   if (f.guards_flags) {
-    std::feclearexcept(FE_ALL_EXCEPT);
     std::feraiseexcept(flags);
     flags = std::fetestexcept(FE_ALL_EXCEPT);
   }
+  const fpu_control_t cw = control_word();
   errno = sentinel;
   const result_bits r = f.call(x, y);
   const int err = errno;
-  if (f.guards_flags) require(std::fetestexcept(FE_ALL_EXCEPT) == flags);
-  return {r, err};
+  const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+  require(control_word() == cw);
+  if (f.guards_flags) {
+    require(raised == flags);
+  } else {
+    require((raised & ~kestle_test::allowed_flags(f, x, y, r, err)) == 0);
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
+  return {r, err, raised};
 }
+
+bool is_nan_result(const result_bits& r) { return (r.high & 0x7FFF) == 0x7FFF && r.low != 0x8000000000000000ull; }
 
 const function_entry& named(const char* name) {
   for (const function_entry& f : all_functions) {
@@ -89,7 +123,7 @@ const function_entry& named(const char* name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::uint8_t bytes[21] = {};
+  std::uint8_t bytes[22] = {};
   std::memcpy(bytes, data, size < sizeof bytes ? size : sizeof bytes);
   const long double x = value_at(bytes);
   const long double y = size >= 20 ? value_at(bytes + 10) : x;
@@ -107,18 +141,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (control & 0x20) csr |= flush_to_zero;
   if (control & 0x40) csr |= denormals_are_zero;
   _mm_setcsr(csr);
-  fpu_control_t saved_cw;
-  _FPU_GETCW(saved_cw);
-  if (control & 0x80) {
-    const fpu_control_t cw = static_cast<fpu_control_t>((saved_cw & ~_FPU_EXTENDED) | _FPU_DOUBLE);
-    _FPU_SETCW(cw);
+  const std::uint8_t environment = size >= 22 ? bytes[21] : static_cast<std::uint8_t>(control * 37 + 11);
+  const fpu_control_t saved_cw = control_word();
+  const fpu_control_t directions[] = {_FPU_RC_NEAREST, _FPU_RC_DOWN, _FPU_RC_UP, _FPU_RC_ZERO};
+  fpu_control_t cw = static_cast<fpu_control_t>((saved_cw & ~(_FPU_RC_ZERO | _FPU_EXTENDED)) |
+                                                directions[environment & 3]);
+  if (environment & 0x04) {
+    cw |= _FPU_SINGLE;
+  } else {
+    cw |= (control & 0x80) ? _FPU_DOUBLE : _FPU_EXTENDED;
   }
+  const int unmasked_choices[] = {0, FE_INVALID, FE_DIVBYZERO, FE_OVERFLOW, FE_UNDERFLOW, FE_INEXACT, 0, 0};
+  const int unmasked = unmasked_choices[(environment >> 3) & 7];
+  const bool real_args = kestle_test::is_number(x) && kestle_test::is_number(y);
+  _FPU_SETCW(cw);
 
   for (const function_entry& f : all_functions) {
     const outcome first = call(f, x, y, flags);
     require(kestle_test::allowed_errno(first.err, sentinel));
     if (!f.writes_errno) require(first.err == sentinel);
-    if (first.err == EDOM && f.kind == kestle_test::result_kind::real) require(kestle_test::is_report_nan(first.bits));
+    if (f.kind == kestle_test::result_kind::real) {
+      if (first.err == EDOM) require(kestle_test::is_report_nan(first.bits));
+      if (real_args && is_nan_result(first.bits)) require(first.err == EDOM);
+      if (!kestle_test::returns_arguments(f)) {
+        require(!kestle_test::is_signalling_nan(kestle_test::long_double_of(first.bits.high, first.bits.low)));
+      }
+    }
     const outcome again = call(f, x, y, flags);
     require(again.bits == first.bits && again.err == first.err);
     if (csr != plain_csr && !kestle_test::follows_mxcsr(f)) {
@@ -126,6 +174,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const outcome plain = call(f, x, y, flags);
       _mm_setcsr(csr);
       require(plain.bits == first.bits && plain.err == first.err);
+    }
+    if (cw != saved_cw) {
+      _FPU_SETCW(saved_cw);
+      const outcome plain = call(f, x, y, flags);
+      _FPU_SETCW(cw);
+      require(plain.bits == first.bits && plain.err == first.err);
+    }
+    // A trap here is a call that raises, unmasked, what it does not raise
+    // masked (the guarded functions raise nothing of their own).
+    if (unmasked != 0 && (f.guards_flags || (first.raised & unmasked) == 0)) {
+      std::feclearexcept(FE_ALL_EXCEPT);
+      feenableexcept(unmasked);
+      const result_bits r = f.call(x, y);
+      fedisableexcept(FE_ALL_EXCEPT);
+      require(r == first.bits);
     }
   }
 

@@ -4,7 +4,8 @@
 // tests/data/*.txt. One file per input, named after what it holds:
 //   make_corpus TESTS_DATA_DIR OUTPUT_DIR
 // A value is its 10 bytes in memory order (significand, sign and exponent);
-// a pair is 20 bytes; a control byte makes 21 (see fuzz_functions.cpp).
+// a pair is 20 bytes; a control byte makes 21 and an environment byte 22 (see
+// fuzz_functions.cpp).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -118,6 +119,34 @@ std::vector<seed> special_seeds() {
   // Bit 7: x87 precision control at 53 bits.
   out.push_back({"control-minus-four-double-precision", with_control(pair(-4.0L, 1.0L), 0x80)});
   out.push_back({"control-five-and-a-half-double-precision", with_control(pair(5.5L, 0.25L), 0x81)});
+  // Environment byte: bits 0-1 rounding direction (1 down, 2 up, 3 towards
+  // zero), bit 2 24-bit precision, bits 3-5 the unmasked exception (1 invalid,
+  // 2 divide-by-zero, 3 overflow, 4 underflow, 5 inexact).
+  struct environment_seed {
+    const char* name;
+    long double x, y;
+    unsigned char control, environment;
+  };
+  const environment_seed environments[] = {
+      {"minus-1e-4929-downward", -1e-4929L, 1.0L, 0, 0x01},
+      {"minus-2^-16370-towards-zero", -0x1p-16370L, 1.0L, 0, 0x03},
+      {"one-upward", 1.0L, 1.0L, 0, 0x02},
+      {"min-denormal-minus-one-downward", 0x1p-16445L, -1.0L, 0, 0x01},
+      {"minus-16838.9999999990686774-single-precision", -16838.9999999990686774L, 1.0L, 0, 0x04},
+      {"3.49e17-single-precision", encoding(0x4039, 0x9b227992cd1f0e87ull), 1.0L, 0, 0x04},
+      {"cbrt-hard-single-precision", 0xb.d66eae2475b672cp+12508L, 1.0L, 0, 0x04},
+      {"nan-invalid-unmasked", __builtin_nanl(""), 1.0L, 0, 0x08},
+      {"1e3000-overflow-unmasked", 1e3000L, 1e3000L, 0, 0x18},
+      {"1e-4920-underflow-unmasked", 1e-4920L, 2e-4920L, 0, 0x20},
+      {"minus-11355.99-underflow-unmasked", -11355.99L, 1.0L, 0, 0x20},
+      {"min-denormal-zero-ftz", 0x1p-16445L, 0.0L, 0x20, 0x00},
+      {"minus-4-downward-double-precision", -4.0L, 1.0L, 0x80, 0x01},
+  };
+  for (const environment_seed& s : environments) {
+    bytes b = with_control(pair(s.x, s.y), s.control);
+    b.push_back(s.environment);
+    out.push_back({std::string("environment-") + s.name, b});
+  }
   return out;
 }
 

@@ -1,12 +1,24 @@
 #include "orv_kestle_math_c99l.h"
 
+#include "math/control_word.hpp"
 #include "math/inverse_hyperbolic.hpp"
 #include "math/lanczos.hpp"
 #include "math/expm1_log1p.hpp"
 #include "math/load_time.hpp"
 
+namespace {
+namespace math = orv_kestle::math;
+
+// The computation, out of line: the export reaches it by a jump, with the
+// arguments where its caller put them.
+[[gnu::noinline]] long double asinhl_body(long double x) noexcept {
+  return math::asinh(x, math::policies::c99_policy());
+}
+}  // namespace
+
 extern "C" long double orv_kestle_asinhl(long double x) noexcept {
-  return orv_kestle::math::asinh(x, orv_kestle::math::policies::c99_policy());
+  if (math::detail::default_control_word_in_place()) return asinhl_body(x);
+  return math::detail::under_default_control_word<asinhl_body>(math::detail::encoding_of(x));
 }
 
 // Load-time initialisation of this file: the Lanczos tables, then expm1 (filled on first use).

@@ -1,16 +1,27 @@
 #include "orv_kestle_math_c99l.h"
 
+#include "math/control_word.hpp"
 #include "math/inverse_hyperbolic.hpp"
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
+namespace {
+namespace math = orv_kestle::math;
+
+// The computation, out of line: the export reaches it by a jump, with the
+// arguments where its caller put them.
+[[gnu::noinline]] long double atanhl_body(long double x) noexcept {
+  return math::atanh(x, math::policies::c99_policy());
+}
+}  // namespace
+
 extern "C" long double orv_kestle_atanhl(long double x) noexcept {
-  return orv_kestle::math::atanh(x, orv_kestle::math::policies::c99_policy());
+  if (math::detail::default_control_word_in_place()) return atanhl_body(x);
+  return math::detail::under_default_control_word<atanhl_body>(math::detail::encoding_of(x));
 }
 
 // Load-time initialisation of this file: the Lanczos tables.
 namespace {
 using namespace orv_kestle::math;
-const detail::file_initialization<lanczos::lanczos_initializer<lanczos::lanczos17m64, long double>>
-    load_time_tables;
+const detail::file_initialization<lanczos::lanczos_initializer<lanczos::lanczos17m64, long double>> load_time_tables;
 }  // namespace

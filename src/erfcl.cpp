@@ -1,15 +1,26 @@
 #include "orv_kestle_math_c99l.h"
 
+#include "math/control_word.hpp"
 #include "math/erf.hpp"
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
+namespace {
+namespace math = orv_kestle::math;
+
+// The computation, out of line: the export reaches it by a jump, with the
+// arguments where its caller put them.
+[[gnu::noinline]] long double erfcl_body(long double x) noexcept {
+  return math::policies::check_final_result(
+      math::detail::erf_imp(x, true, math::policies::c99_policy(), math::tools::precision_tag64()));
+}
+}  // namespace
+
 // erfc has no public template of its own: the core with the complement flag
 // set, then the final result check.
 extern "C" long double orv_kestle_erfcl(long double x) noexcept {
-  namespace math = orv_kestle::math;
-  return math::policies::check_final_result(
-      math::detail::erf_imp(x, true, math::policies::c99_policy(), math::tools::precision_tag64()));
+  if (math::detail::default_control_word_in_place()) return erfcl_body(x);
+  return math::detail::under_default_control_word<erfcl_body>(math::detail::encoding_of(x));
 }
 
 // Load-time initialisation of this file: the erf tables, then the Lanczos tables.

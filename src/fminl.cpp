@@ -1,16 +1,28 @@
 #include "orv_kestle_math_c99l.h"
 
+#include "math/control_word.hpp"
 #include "math/fpclassify.hpp"
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
+namespace {
+namespace math = orv_kestle::math;
+
+// The computation, out of line: the export reaches it by a jump, with the
+// arguments where its caller put them.
+[[gnu::noinline]] long double fminl_body(long double x, long double y) noexcept {
+  return math::fmin(x, y);
+}
+}  // namespace
+
 extern "C" long double orv_kestle_fminl(long double x, long double y) noexcept {
-  return orv_kestle::math::fmin(x, y);
+  if (math::detail::default_control_word_in_place()) return fminl_body(x, y);
+  return math::detail::under_default_control_word<fminl_body>(math::detail::encoding_of(x),
+                                                              math::detail::encoding_of(y));
 }
 
 // Load-time initialisation of this file: the Lanczos tables.
 namespace {
 using namespace orv_kestle::math;
-const detail::file_initialization<lanczos::lanczos_initializer<lanczos::lanczos17m64, long double>>
-    load_time_tables;
+const detail::file_initialization<lanczos::lanczos_initializer<lanczos::lanczos17m64, long double>> load_time_tables;
 }  // namespace

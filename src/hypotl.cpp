@@ -1,16 +1,28 @@
 #include "orv_kestle_math_c99l.h"
 
+#include "math/control_word.hpp"
 #include "math/hypot.hpp"
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
+namespace {
+namespace math = orv_kestle::math;
+
+// The computation, out of line: the export reaches it by a jump, with the
+// arguments where its caller put them.
+[[gnu::noinline]] long double hypotl_body(long double x, long double y) noexcept {
+  return math::hypot(x, y, math::policies::c99_policy());
+}
+}  // namespace
+
 extern "C" long double orv_kestle_hypotl(long double x, long double y) noexcept {
-  return orv_kestle::math::hypot(x, y, orv_kestle::math::policies::c99_policy());
+  if (math::detail::default_control_word_in_place()) return hypotl_body(x, y);
+  return math::detail::under_default_control_word<hypotl_body>(math::detail::encoding_of(x),
+                                                               math::detail::encoding_of(y));
 }
 
 // Load-time initialisation of this file: the Lanczos tables.
 namespace {
 using namespace orv_kestle::math;
-const detail::file_initialization<lanczos::lanczos_initializer<lanczos::lanczos17m64, long double>>
-    load_time_tables;
+const detail::file_initialization<lanczos::lanczos_initializer<lanczos::lanczos17m64, long double>> load_time_tables;
 }  // namespace

@@ -1,11 +1,23 @@
 #include "orv_kestle_math_c99l.h"
 
+#include "math/control_word.hpp"
 #include "math/gamma.hpp"
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
+namespace {
+namespace math = orv_kestle::math;
+
+// The computation, out of line: the export reaches it by a jump, with the
+// arguments where its caller put them.
+[[gnu::noinline]] long double lgammal_body(long double x) noexcept {
+  return math::lgamma(x, math::policies::c99_policy());
+}
+}  // namespace
+
 extern "C" long double orv_kestle_lgammal(long double x) noexcept {
-  return orv_kestle::math::lgamma(x, orv_kestle::math::policies::c99_policy());
+  if (math::detail::default_control_word_in_place()) return lgammal_body(x);
+  return math::detail::under_default_control_word<lgammal_body>(math::detail::encoding_of(x));
 }
 
 // Load-time initialisation of this file: the lgamma tables, then the Lanczos tables.

@@ -1,11 +1,24 @@
 #include "orv_kestle_math_c99l.h"
 
+#include "math/control_word.hpp"
 #include "math/next.hpp"
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
+namespace {
+namespace math = orv_kestle::math;
+
+// The computation, out of line: the export reaches it by a jump, with the
+// arguments where its caller put them.
+[[gnu::noinline]] long double nexttowardl_body(long double x, long double y) noexcept {
+  return math::nexttoward(x, y, math::policies::c99_policy());
+}
+}  // namespace
+
 extern "C" long double orv_kestle_nexttowardl(long double x, long double y) noexcept {
-  return orv_kestle::math::nexttoward(x, y, orv_kestle::math::policies::c99_policy());
+  if (math::detail::default_control_word_in_place()) return nexttowardl_body(x, y);
+  return math::detail::under_default_control_word<nexttowardl_body>(math::detail::encoding_of(x),
+                                                                    math::detail::encoding_of(y));
 }
 
 // Load-time initialisation of this file: the Lanczos tables, then the minimum-shift value.

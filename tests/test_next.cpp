@@ -128,6 +128,16 @@ TEST(NextAfter, DenormalRangeWithFlushing) {
         {-min_normal, 0.0L, +0.0L, 0},
         {min_normal, 1.0L, min_normal + min_denormal, 0},  // a normal step: unchanged
         {1.0L, 2.0L, 1 + 0x1p-63L, 0},
+        // A denormal stepped towards zero: the step is larger than the value,
+        // and the result is +0, not a value across zero.
+        {min_denormal, 0.0L, +0.0L, 0},
+        {min_denormal, -1.0L, +0.0L, 0},
+        {-min_denormal, 1.0L, +0.0L, 0},
+        {min_normal - min_denormal, 0.0L, +0.0L, 0},
+        {-(min_normal - min_denormal), 0.0L, +0.0L, 0},
+        // Away from zero the step stays the smallest normal value.
+        {min_denormal, 1.0L, min_normal + min_denormal, 0},
+        {-min_denormal, -1.0L, -(min_normal + min_denormal), 0},
     };
     check_rows(rows);
   }

@@ -1,9 +1,9 @@
 // The caller's x87 precision control set to 53 or 24 bits (programs that want
-// double or single rounding from the x87 set it so). The results then round
-// differently and are not checked, but no call may crash or read outside its
-// tables, errno keeps its rules, tgamma and lgamma keep their flag guard, and
-// what needs no rounding at all stays exact: poles are found, and truncation
-// and rounding to integers give the integers.
+// double or single rounding from the x87 set it so). Over every exponent no
+// call may crash or read outside its tables, errno keeps its rules, tgamma and
+// lgamma keep their flag guard, and what needs no rounding at all stays exact:
+// poles are found, and truncation and rounding to integers give the integers.
+// (test_fp_environment checks that the results are the default environment's.)
 #include <fpu_control.h>
 #include <gtest/gtest.h>
 

@@ -36,6 +36,7 @@
 #include "math/load_time.hpp"
 #include "math/runtime_table.hpp"
 #include "math/tools.hpp"
+#include "math/underflow_flag.hpp"
 
 namespace orv_kestle {
 namespace math {
@@ -135,20 +136,45 @@ template <class T, class Policy>
 T erf_imp(T z, bool complement, const Policy& pol, const tools::precision_tag64& tag) {
   static_assert(std::is_same<T, long double>::value, "the tables are for the 64-bit significand");
 
-  if (z < 0) {  // -0 is not negative: it takes the z = 0 branch below
+  // The comparisons that a NaN reaches are quiet ones: it raises nothing on
+  // its way to the NaN branch below.
+  if (__builtin_isless(z, 0)) {  // -0 is not negative: it takes the z = 0 branch below
     if (!complement) return -erf_imp(T(-z), false, pol, tag);
-    if (z < -0.5f) return 2 - erf_imp(T(-z), true, pol, tag);
+    if (z < -0.5f) {
+      // Below -106.5 erfc(-z) passes through the denormals (e^(-z^2)/z),
+      // raising underflow for a result of 2; the flag is taken back. (The C
+      // library's ERANGE from expl, further down, stays.)
+      if (z < -106.5f) {
+        // The policy and the tag are empty: made afresh, so that nothing of
+        // this call's frame escapes into the lambda.
+        return without_underflow_for_normal(
+            [](long double t) { return 2 - erf_imp(T(-t), true, Policy(), tools::precision_tag64()); }, z);
+      }
+      return 2 - erf_imp(T(-z), true, pol, tag);
+    }
+    // Above -2^-70 1 + erf(-z) is 1, and forming erf(-z), which may be
+    // denormal, would raise underflow for that normal result.
+    if (z > -0x1p-70L) return 1;
     return 1 + erf_imp(T(-z), false, pol, tag);
   }
 
   T r;
-  if (z < 0.5f) {
+  if (__builtin_isless(z, 0.5f)) {
     // r = erf(z).
     if (z == 0) {
       r = 0;
     } else if (z < 1e-10) {  // the double nearest 1e-10, just above the long double nearest
       const auto& c = tools::runtime_table<erf_c>::get();
-      r = z * T(1.125f) + z * c[0];
+      if (complement && z < 0x1p-70L) return 1;  // 1 - erf(z) is 1; erf(z) may be denormal
+      if (z < 0x1p-16370L && z >= 0x1p-16383L) {
+        // z c is below the smallest normal, and its underflow does not
+        // reach the sum, normal from z = 0.886 times the smallest normal
+        // up (below 2^-16383 the result is denormal and the flag stays).
+        const long double k = c[0];
+        r = without_underflow_for_normal([k](long double t) { return t * T(1.125f) + t * k; }, z);
+      } else {
+        r = z * T(1.125f) + z * c[0];
+      }
     } else {
       static const float Y = 1.044948577880859375f;
       const auto& P = tools::runtime_table<erf_p0>::get();
@@ -160,7 +186,7 @@ T erf_imp(T z, bool complement, const Policy& pol, const tools::precision_tag64&
     // z >= 0.5 (or a NaN): r = erfc(z), and the sense of the result flips.
     const T cutoff = complement ? T(110) : T(6.4f);
     complement = !complement;
-    if (z < cutoff) {
+    if (__builtin_isless(z, cutoff)) {
       T b;
       if (z < 1.5f) {
         static const float offset = 0.405935764312744140625f;

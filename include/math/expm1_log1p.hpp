@@ -44,7 +44,7 @@ struct expm1_d {
 template <class T, class Policy>
 T expm1_imp(T x, const tools::precision_tag64&, const Policy& pol) {
   const T a = std::fabs(x);
-  if (a > 0.5L) {
+  if (__builtin_isgreater(a, 0.5L)) {  // quiet comparisons: a quiet NaN raises nothing
     if (x > 0) {
       // e^x is finite up to ln(largest finite) = 11356.52...; only an
       // infinite e^x is an overflow. From 11357 on it is infinite for
@@ -55,10 +55,12 @@ T expm1_imp(T x, const tools::precision_tag64&, const Policy& pol) {
       if (e > fp::max_value) return policies::report_overflow_error<T>(pol);
       return e - 1;
     }
-    if (a < 11356) return ::expl(x) - 1;
+    // From -11355.14 down e^x is below the smallest normal: expl would raise
+    // underflow for a result of -1, which -1 + e^x rounds to there.
+    if (a < 11355) return ::expl(x) - 1;
     return -1;
   }
-  if (a < fp::epsilon) return x;
+  if (__builtin_isless(a, fp::epsilon)) return x;
 
   static const float Y = 1.0281276702880859375f;
   const auto& n = tools::runtime_table<expm1_n>::get();
@@ -86,7 +88,7 @@ inline typename tools::promote_args<T>::type expm1(T x, const Policy& pol) {
 // rest, NaN and +inf included, is the C library's log1pl. No final check.
 template <class Policy>
 inline long double log1p(long double x, const Policy& pol) {
-  if (x < -1) return policies::report_domain_error<long double>(pol);
+  if (__builtin_isless(x, -1)) return policies::report_domain_error<long double>(pol);  // quiet for a NaN
   if (x == -1) return -policies::report_overflow_error<long double>(pol);
   return ::log1pl(x);
 }

@@ -23,8 +23,10 @@
 //   fmax and fmin test for NaNs first, then make one ordered comparison, which
 //   returns the first argument when the two compare equal (+0 and -0 too).
 //
-// None of these writes errno; the conversion to double may raise the inexact,
-// underflow, overflow or invalid flags, which are left raised.
+// None of these writes errno, and none raises a flag for a quiet NaN: the
+// comparisons a NaN can reach are quiet ones. A signalling NaN or a rejected
+// encoding raises invalid where it is compared; nothing else raises a flag.
+// copysign, fmax and fmin return an argument as it is, a signalling NaN too.
 #pragma once
 
 #include <cmath>
@@ -89,14 +91,14 @@ bool isinf(T x) {
 template <class T>
 bool isfinite(T x) {
   detail::require_x87_format<T>();
-  return std::fabs(x) <= fp::max_value;
+  return __builtin_islessequal(std::fabs(x), fp::max_value);  // quiet: a NaN raises nothing
 }
 
 template <class T>
 bool isnormal(T x) {
   detail::require_x87_format<T>();
   const T a = std::fabs(x);
-  return a >= fp::min_normal && a <= fp::max_value;
+  return __builtin_isgreaterequal(a, fp::min_normal) && __builtin_islessequal(a, fp::max_value);
 }
 
 template <class T>

@@ -9,11 +9,13 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "math/fp_bits.hpp"
 #include "math/policies.hpp"
 #include "math/tools.hpp"
+#include "math/underflow_flag.hpp"
 
 namespace orv_kestle {
 namespace math {
@@ -30,11 +32,27 @@ inline typename tools::promote_args<T>::type hypot(T x, T y, const Policy& pol) 
   if (b == inf) return policies::report_overflow_error<T>(pol);
   // Ties and NaNs take L = |x|; a NaN then fails the next test and gives NaN.
   T large = a, small = b;
-  if (b > a) {
+  if (__builtin_isgreater(b, a)) {  // quiet comparisons: a quiet NaN raises nothing
     large = b;
     small = a;
   }
-  if (large * fp::epsilon >= small) return large;
+  bool negligible;
+  if (__builtin_isless(large, 0x1p-16318L)) {
+    // L 2^-63 is denormal here: the test raises underflow, which a result
+    // of L does not justify, and it is taken back. (The test itself must
+    // stay: its rounded product decides whether an encoding the arithmetic
+    // would normalise, a pseudo-denormal L, is returned as it is.)
+    const std::uint16_t before = detail::x87_status_word();
+    T l = large;
+    detail::pin(l);
+    T bound = l * fp::epsilon;
+    detail::pin(bound);
+    negligible = __builtin_isgreaterequal(bound, small);
+    detail::take_back_underflow(before);
+  } else {
+    negligible = __builtin_isgreaterequal(large * fp::epsilon, small);
+  }
+  if (negligible) return large;
   const T ratio = small / large;
   return large * ::sqrtl(1 + ratio * ratio);
 }

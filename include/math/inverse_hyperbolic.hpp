@@ -30,7 +30,9 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
+#include "math/control_word.hpp"
 #include "math/expm1_log1p.hpp"
 #include "math/fp_bits.hpp"
 #include "math/policies.hpp"
@@ -42,6 +44,19 @@ namespace detail {
 
 // The long double nearest to ln 2.
 constexpr long double ln_two = 0.693147180559945309417232121458176568L;
+
+// x, a NaN or an encoding the x87 rejects, as a result: a signalling NaN
+// (exponent all ones, integer bit set, quiet bit 62 clear, some lower bit set)
+// quieted by x + x, which keeps the payload and raises invalid; anything else
+// as it is. Out of line: reading the encoding needs x in memory, and the
+// store would otherwise be made on every path.
+[[gnu::noinline, gnu::cold]] inline long double quiet_if_signalling(long double x) noexcept {
+  const argument_encoding b = encoding_of(x);  // read where the argument lies, no copy
+  constexpr std::uint64_t integer_bit = std::uint64_t(1) << 63, quiet_bit = std::uint64_t(1) << 62;
+  const bool signalling = (b.sign_exponent & 0x7FFF) == 0x7FFF &&
+                          (b.significand & (integer_bit | quiet_bit)) == integer_bit && b.significand != integer_bit;
+  return signalling ? x + x : x;
+}
 
 // sqrt(1 + a) - 1 without the cancellation of the direct form for small a.
 template <class T, class Policy>
@@ -55,10 +70,15 @@ inline T sqrt1pm1_imp(T a, const Policy& pol) {
 // from its magnitude, whose result is checked before it is negated.
 template <class T, class Policy>
 T asinh_imp(T x, const Policy& pol) {
-  if (x >= fp::forth_root_epsilon) {
+  // Quiet comparisons: a quiet NaN raises nothing on its way to the end.
+  if (__builtin_isgreaterequal(x, fp::forth_root_epsilon)) {
     if (x > fp::one_div_root_epsilon) {
       // sqrt(x^2 + 1) = x(1 + 1/(2x^2) + ...), so the log is log(2x) +
-      // 1/(4x^2). Where x(4x) overflows the correction is 0, its limit.
+      // 1/(4x^2). The correction is below half an ulp of the log for every
+      // such x; from 2^8000 on, where x(4x) would overflow or its reciprocal
+      // fall near the denormals and raise flags for a normal result, it is
+      // left out.
+      if (x >= 0x1p8000L) return ::logl(x) + ln_two;
       return (::logl(x) + ln_two) + 1 / (x * (4 * x));
     }
     if (x < 0.5L) {
@@ -68,19 +88,22 @@ T asinh_imp(T x, const Policy& pol) {
     }
     return ::logl(x + ::sqrtl(x * x + 1));
   }
-  if (x <= -fp::forth_root_epsilon) return -policies::check_final_result(asinh_imp(-x, pol));
+  if (__builtin_islessequal(x, -fp::forth_root_epsilon)) return -policies::check_final_result(asinh_imp(-x, pol));
   // |x| < eps^1/4, zeros and NaN: the odd series, or x itself below sqrt(eps);
-  // both comparisons are false for a NaN, which is returned.
-  if (std::fabs(x) >= fp::root_epsilon) return x + ((x * x) * x) / (-6);
+  // both comparisons are false for a NaN, which is returned, a signalling
+  // one quieted (an encoding the x87 rejects comes back as it is).
+  if (__builtin_isgreaterequal(std::fabs(x), fp::root_epsilon)) return x + ((x * x) * x) / (-6);
+  if (x != x) return quiet_if_signalling(x);
   return x;
 }
 
 template <class T, class Policy>
 T acosh_imp(T x, const Policy& pol) {
-  if (x < 1) return policies::report_domain_error<T>(pol);  // -inf included
+  if (__builtin_isless(x, 1)) return policies::report_domain_error<T>(pol);  // -inf included
   const T y = x - 1;
-  // Written so that a NaN takes the series, which gives NaN.
-  if (!(y >= fp::root_epsilon)) {
+  // Written so that a NaN takes the series, which gives NaN; both
+  // comparisons are quiet.
+  if (!__builtin_isgreaterequal(y, fp::root_epsilon)) {
     return ::sqrtl(y + y) * ((1 + y / (-12)) + (y * (3 * y)) / 160);
   }
   if (x > fp::one_div_root_epsilon) return ::logl(x) + ln_two;  // sqrt(x^2 - 1) = x to working precision
@@ -92,13 +115,17 @@ template <class T, class Policy>
 T atanh_imp(T x, const Policy& pol) {
   static const char* const function = "orv_kestle::math::atanh<%1%>(%1%)";
   (void)function;  // the errno policy formats no messages
-  if (x < -1 || x > 1) return policies::report_domain_error<T>(pol);  // +-inf included
+  // Quiet comparisons: a quiet NaN raises nothing.
+  if (__builtin_isless(x, -1) || __builtin_isgreater(x, 1)) return policies::report_domain_error<T>(pol);  // +-inf included
   // Only the poles themselves overflow: at 1 - 2^-64 the quotient form below
   // gives log(2^65)/2 = 22.53 to within an ulp of the true value.
   if (x == -1) return -policies::report_overflow_error<T>(pol);
   if (x == 1) return policies::report_overflow_error<T>(pol);
   const T a = std::fabs(x);
-  if (!(a >= fp::root_epsilon)) return x;  // NaN included
+  if (!__builtin_isgreaterequal(a, fp::root_epsilon)) {
+    if (x != x) return quiet_if_signalling(x);  // NaN and rejected encodings as they are, but quiet
+    return x;
+  }
   if (a < fp::forth_root_epsilon) return x + ((x * x) * x) / 3;
   if (a < 0.5L) return (math::log1p(x, pol) - math::log1p(-x, pol)) * 0.5L;
   return ::logl((x + 1) / (1 - x)) * 0.5L;

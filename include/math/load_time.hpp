@@ -19,7 +19,18 @@
 // tested and set without a lock, because the loader runs the initialisations
 // in one thread. Nothing depends on the order of the source files: each table
 // is reached only through its own one-time initialisation.
+//
+// The work evaluates functions whose results are thrown away, so it leaves
+// nothing behind in the loading thread: it runs under the default control
+// word (the loading program may have unmasked an exception or narrowed the
+// precision), the thread's exception flags come back exactly as they were,
+// and so does errno.
 #pragma once
+
+#include <cerrno>
+
+#include "math/control_word.hpp"
+#include "math/fenv_guard.hpp"
 
 namespace orv_kestle {
 namespace math {
@@ -40,7 +51,23 @@ struct initializer_base {
   static void construct() noexcept {
     if (constructed) return;
     constructed = true;
+    const int saved_errno = errno;
+    if (default_control_word_in_place()) {
+      work();
+    } else {
+      under_default_control_word<work>();
+    }
+    errno = saved_errno;
+  }
+
+  // The work inside the flag guard.
+  static int work() noexcept {
+    const exception_flag_guard flags;
+    // The work stays between the guard's reads of the flags.
+    __asm__ volatile("" ::: "memory");
     Work::do_init();
+    __asm__ volatile("" ::: "memory");
+    return 0;
   }
 
   // A source file's request: construct now, and make sure the static member

@@ -20,7 +20,9 @@
 //     smallest normal value while MXCSR flushes denormals. This covers 0, every
 //     denormal, and +-the smallest normal value stepped towards zero (whose
 //     step 2^-16446 is below the smallest denormal; the result is the largest
-//     denormal of its sign).
+//     denormal of its sign). While MXCSR flushes, a denormal stepped towards
+//     zero is smaller than that step and ends at +0, as the step from the
+//     smallest denormal does without flushing.
 //   - Normal values below 2^-16317 (get_min_shift_value; of those, only the
 //     smallest normal binade gets here) are stepped on a copy scaled by 2^128
 //     and scaled back, so the step itself is never a denormal; both scalings
@@ -141,7 +143,12 @@ T float_next_imp(const T& x, const Policy& pol) {
   int e;
   const T g = fp::frexp(x, &e);
   if (g == -0.5L) --e;  // -2^k + ulp lands in the narrower binade below 2^k
-  return x + step_of_exponent<T>(e - 64);
+  const T step = step_of_exponent<T>(e - 64);
+  // A negative denormal while MXCSR flushes: the step (the smallest normal)
+  // is larger than x itself and would cross zero; the step towards zero
+  // ends there.
+  if (x < 0 && -x < step) return 0;
+  return x + step;
 }
 
 // The next representable value below x: the mirror image of float_next_imp.
@@ -163,7 +170,9 @@ T float_prior_imp(const T& x, const Policy& pol) {
   int e;
   const T g = fp::frexp(x, &e);
   if (g == 0.5L) --e;  // 2^k - ulp lands in the narrower binade below 2^k
-  return x - step_of_exponent<T>(e - 64);
+  const T step = step_of_exponent<T>(e - 64);
+  if (x > 0 && x < step) return 0;  // towards zero from a denormal while MXCSR flushes: +0
+  return x - step;
 }
 
 }  // namespace detail

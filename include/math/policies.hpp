@@ -123,12 +123,13 @@ inline R report_rounding_error(long double v, const Policy&) noexcept {
 
 // The final result check: an infinite result and a nonzero denormal result set
 // ERANGE and are returned unchanged. Both comparisons are false for a NaN, so a
-// NaN passes without a report; so does a zero of either sign.
+// NaN passes without a report; so does a zero of either sign. They are quiet
+// comparisons: a quiet NaN raises no invalid here.
 inline long double check_final_result(long double r) noexcept {
   const long double a = __builtin_fabsl(r);
-  if (a > fp::max_value) {
+  if (__builtin_isgreater(a, fp::max_value)) {
     errno = ERANGE;
-  } else if (r != 0 && a < fp::min_normal) {
+  } else if (r != 0 && __builtin_isless(a, fp::min_normal)) {
     report_denormal_result(r);
   }
   return r;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cfenv>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -85,17 +86,31 @@ TEST(LoadTime, TablesAreFilledWhenTheLibraryHasLoaded) {
   EXPECT_EQ(rc, 0);
 }
 
-TEST(LoadTime, LoadingLeavesErrnoUnchanged) {
+// errno and the exception flags as the loading thread had them: none raised,
+// some raised, and with every exception unmasked (a trap ends the child).
+TEST(LoadTime, LoadingLeavesErrnoAndFlagsUnchanged) {
+  struct setting {
+    int raised;
+    bool unmasked;
+  };
   for (const char* file : {KESTLE_LIBRARY_FILE, KESTLE_PROBE_FILE}) {
-    const int rc = in_child([file] {
-      errno = 4242;
-      void* h = dlopen(file, RTLD_NOW | RTLD_LOCAL);
-      const int after = errno;
-      if (!h) return std::fprintf(stderr, "%s\n", dlerror()), 10;
-      if (after != 4242) return std::fprintf(stderr, "errno %d after loading\n", after), 1;
-      return 0;
-    });
-    EXPECT_EQ(rc, 0) << file;
+    for (const setting s : {setting{0, false}, setting{FE_OVERFLOW | FE_INVALID, false}, setting{0, true}}) {
+      const int rc = in_child([file, s] {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        std::feraiseexcept(s.raised);
+        if (s.unmasked) feenableexcept(FE_ALL_EXCEPT);
+        errno = 4242;
+        void* h = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+        const int after = errno;
+        fedisableexcept(FE_ALL_EXCEPT);
+        const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+        if (!h) return std::fprintf(stderr, "%s\n", dlerror()), 10;
+        if (after != 4242) return std::fprintf(stderr, "errno %d after loading\n", after), 1;
+        if (flags != s.raised) return std::fprintf(stderr, "flags %#x after loading, %#x before\n", flags, s.raised), 2;
+        return 0;
+      });
+      EXPECT_EQ(rc, 0) << file << ", flags raised " << s.raised << (s.unmasked ? ", exceptions unmasked" : "");
+    }
   }
 }
 

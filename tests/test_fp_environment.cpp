@@ -1,0 +1,346 @@
+// The caller's floating-point environment.
+//
+// Results: under a directed rounding, a narrowed x87 precision, or both, every
+// function gives the bits, errno and flags it gives in the default
+// environment, and the caller's control word comes back.
+//
+// Flags: tgamma and lgamma leave the caller's flags as they were; every other
+// function raises only what its result justifies (invalid with EDOM, a
+// signalling NaN, an encoding the x87 rejects, or a rounding error of the
+// integer rounding; divide-by-zero for an infinite result from finite
+// arguments; overflow for an infinite result or a rounding error; underflow
+// for a zero or denormal result or ERANGE; inexact freely), and so a caller
+// that unmasks an exception is never trapped by a call that does not justify
+// it. No result computed from a signalling NaN is itself signalling.
+#include <fpu_control.h>
+#include <gtest/gtest.h>
+#include <xmmintrin.h>
+
+#include <cerrno>
+#include <cfenv>
+#include <csetjmp>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/flag_rules.hpp"
+#include "support/fp_test.hpp"
+#include "support/function_table.hpp"
+
+namespace {
+
+using kestle_test::all_functions;
+using kestle_test::function_entry;
+using kestle_test::long_double_of;
+using kestle_test::result_bits;
+using kestle_test::result_kind;
+
+constexpr int sentinel = kestle_test::errno_sentinel;
+
+// Encodings beyond the ordinary numbers.
+const long double quiet_nan = long_double_of(0x7FFF, 0xC000000000000000ull);
+const long double negative_quiet_nan = long_double_of(0xFFFF, 0xC000000000000123ull);
+const long double signalling_nan = long_double_of(0x7FFF, 0xA000000000000000ull);
+const long double negative_signalling_nan = long_double_of(0xFFFF, 0x8000000000000001ull);
+const long double unnormal = long_double_of(0x3FFF, 0x4000000000000000ull);     // integer bit clear
+const long double pseudo_denormal = long_double_of(0x0000, 0x8000000000000001ull);  // valid, >= min normal
+
+// The arguments: special values, the limits of the branches and their
+// neighbours, the arguments named in reports of environment faults, and the
+// regression inputs of every family.
+std::vector<long double> arguments() {
+  using kestle_test::inf;
+  using kestle_test::max_ld;
+  using kestle_test::min_denormal;
+  using kestle_test::min_normal;
+  std::vector<long double> xs = {0.0L, -0.0L, inf, -inf, quiet_nan, negative_quiet_nan, signalling_nan,
+                                 negative_signalling_nan, unnormal, pseudo_denormal, min_denormal, -min_denormal,
+                                 max_ld, -max_ld};
+  const long double limits[] = {
+      min_normal, 0x1p-16384L, 0x1p-16367L, 0x1p-16317L, 1e-4929L, 1e-4920L, 3.4e-4932L,  // tiny
+      1.08420217248550443401e-19L, 3.29272253991359623327e-10L, 1e-10L, 1.81458605194506998701e-5L,
+      0.25L, 0.5L, 1.0L, 1.25L, 1.5L, 2.0L, 2.25L, 2.5L, 3.0L, 4.5L, 5.25L, 6.4L, 15.0L, 20.0L, 100.0L, 110.0L,
+      106.55L, 169.0L, 170.0L, 1755.5L, 1756.0L, 3.03700049997604969260e+9L, 0x1p63L, 1e3000L, 0x1p16380L,
+      11355.0L, 11355.99L, 11356.0L, 11357.0L, 16838.9999999990686774L, 2000.5L};
+  for (const long double l : limits) {
+    for (const long double v : {l, kestle_test::up(l), kestle_test::down(l)}) {
+      xs.push_back(v);
+      xs.push_back(-v);
+    }
+  }
+  // Just beyond the negative integers of the shift: their sum with 1 rounds
+  // to an integer at 53 or 24 bits.
+  for (int k = 1; k <= 20; ++k) xs.push_back(kestle_test::down(static_cast<long double>(-k)));
+  xs.push_back(long_double_of(0x4039, 0x9b227992cd1f0e87ull));   // round at 24 bits
+  xs.push_back(0xb.d66eae2475b672cp+12508L);                     // cbrt's iteration at 24 bits
+  for (const char* family : {"acosh", "asinh", "atanh", "cbrt", "erf", "erfc", "expm1", "hypot", "lgamma",
+                             "log1p", "tgamma"}) {
+    const std::vector<long double> data = kestle_test::regression_inputs(family);
+    xs.insert(xs.end(), data.begin(), data.end());
+  }
+  return xs;
+}
+
+// The second arguments of the binary functions.
+const long double second_arguments[] = {0.0L, -0.0L, 1.0L, -1.0L, kestle_test::inf, -kestle_test::inf, quiet_nan,
+                                        signalling_nan, kestle_test::min_denormal, 2e-4920L, 1e3000L, kestle_test::max_ld};
+
+struct call_case {
+  const function_entry* f;
+  long double x, y;
+};
+
+std::vector<call_case> cases() {
+  std::vector<call_case> out;
+  for (const long double x : arguments()) {
+    for (const function_entry& f : all_functions) {
+      if (f.arity == 1) {
+        out.push_back({&f, x, x});
+      } else {
+        out.push_back({&f, x, x});
+        for (const long double y : second_arguments) out.push_back({&f, x, y});
+      }
+    }
+  }
+  return out;
+}
+
+struct outcome {
+  result_bits bits;
+  int err;
+  int flags;
+};
+
+// One call with errno at the sentinel and clean flags (the flag-guarding
+// functions see inexact raised, which they must give back alone).
+outcome run(const call_case& c) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  if (c.f->guards_flags) std::feraiseexcept(FE_INEXACT);
+  errno = sentinel;
+  const result_bits r = c.f->call(c.x, c.y);
+  const int err = errno;
+  const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  return {r, err, flags};
+}
+
+std::string describe(const call_case& c) {
+  std::string s = std::string(c.f->name) + "(" + kestle_test::describe(c.x);
+  if (c.f->arity == 2) s += ", " + kestle_test::describe(c.y);
+  return s + ")";
+}
+
+fpu_control_t control_word() {
+  fpu_control_t cw;
+  _FPU_GETCW(cw);
+  return cw;
+}
+
+struct setting {
+  const char* name;
+  int rounding;             // FE_TONEAREST, ...: x87 and MXCSR, through fesetround
+  fpu_control_t precision;  // _FPU_EXTENDED, _FPU_DOUBLE or _FPU_SINGLE
+};
+
+// The caller's setting, made as a program makes it, and what comes back.
+struct environment {
+  fpu_control_t cw;
+  unsigned csr;
+  friend bool operator!=(const environment& a, const environment& b) { return a.cw != b.cw || a.csr != b.csr; }
+};
+environment current_environment() { return {control_word(), _mm_getcsr() & ~0x3Fu}; }
+void set_environment(const setting& s) {
+  std::fesetround(s.rounding);
+  const fpu_control_t cw = static_cast<fpu_control_t>((control_word() & ~_FPU_EXTENDED) | s.precision);
+  _FPU_SETCW(cw);
+}
+
+void PrintTo(const setting& s, std::ostream* os) { *os << s.name; }
+
+class EnvironmentSetting : public ::testing::TestWithParam<setting> {};
+
+TEST_P(EnvironmentSetting, GivesTheDefaultBitsErrnoAndFlagsAndTheControlWordBack) {
+  const setting s = GetParam();
+  ASSERT_EQ(control_word(), 0x037F) << "the test starts from the default control word";
+  set_environment(s);
+  const environment set = current_environment();
+  set_environment({"default", FE_TONEAREST, _FPU_EXTENDED});
+  const std::vector<call_case> all = cases();
+  std::size_t bad = 0;
+  for (const call_case& c : all) {
+    const outcome expected = run(c);
+    set_environment(s);
+    const outcome got = run(c);
+    const environment after = current_environment();
+    set_environment({"default", FE_TONEAREST, _FPU_EXTENDED});
+    if (got.bits != expected.bits || got.err != expected.err || got.flags != expected.flags || after != set) {
+      if (++bad <= 10) {
+        ADD_FAILURE() << s.name << ": " << describe(c) << ": bits " << std::hex << got.bits.high << "_"
+                      << got.bits.low << " (default " << expected.bits.high << "_" << expected.bits.low
+                      << "), errno " << std::dec << got.err << " (" << expected.err << "), flags " << got.flags
+                      << " (" << expected.flags << "), control word " << std::hex << after.cw << " ("
+                      << set.cw << "), MXCSR " << after.csr << " (" << set.csr << ")";
+      }
+    }
+  }
+  EXPECT_EQ(bad, 0u) << "of " << all.size() << " calls";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, EnvironmentSetting,
+    ::testing::Values(setting{"upward", FE_UPWARD, _FPU_EXTENDED}, setting{"downward", FE_DOWNWARD, _FPU_EXTENDED},
+                      setting{"towardzero", FE_TOWARDZERO, _FPU_EXTENDED},
+                      setting{"precision24", FE_TONEAREST, _FPU_SINGLE},
+                      setting{"precision53", FE_TONEAREST, _FPU_DOUBLE},
+                      setting{"downward53", FE_DOWNWARD, _FPU_DOUBLE}),
+    [](const ::testing::TestParamInfo<setting>& info) { return std::string(info.param.name); });
+
+// Calls that once went wrong in these settings: the shift loop of tgamma
+// rounding 1 - 2^-64 or onto an integer, a sine of 0 times infinity, integer
+// rounding at 24 bits, zeros of the wrong sign.
+TEST(EnvironmentSetting, KnownFaults) {
+  auto under = [](const setting& s, auto f) {
+    set_environment(s);
+    errno = 0;
+    const long double r = f();
+    const int err = errno;
+    set_environment({"default", FE_TONEAREST, _FPU_EXTENDED});
+    return kestle_test::with_errno<long double>{r, err};
+  };
+  const setting down{"downward", FE_DOWNWARD, _FPU_EXTENDED};
+  const setting zero{"towardzero", FE_TOWARDZERO, _FPU_EXTENDED};
+  const setting single{"precision24", FE_TONEAREST, _FPU_SINGLE};
+  const auto g = under(down, [] { return orv_kestle_tgammal(-1e-4929L); });
+  EXPECT_LT(g.value, -1e4928L);
+  EXPECT_EQ(g.err, 0);
+  const auto z = under(zero, [] { return orv_kestle_tgammal(-0x1p-16370L); });
+  EXPECT_SAME_BITS(z.value, orv_kestle_tgammal(-0x1p-16370L));
+  const auto n = under(single, [] { return orv_kestle_tgammal(-16838.9999999990686774L); });
+  EXPECT_FALSE(n.value != n.value);
+  const long double big = long_double_of(0x4039, 0x9b227992cd1f0e87ull);
+  EXPECT_SAME_BITS(under(single, [&] { return orv_kestle_roundl(big); }).value, orv_kestle_roundl(big));
+  EXPECT_SAME_BITS(under(down, [] { return orv_kestle_acoshl(1); }).value, 0.0L);
+  EXPECT_SAME_BITS(under(down, [] { return orv_kestle_nextafterl(0x1p-16445L, -1); }).value, 0.0L);
+}
+
+TEST(Flags, EveryCallRaisesOnlyWhatItsResultJustifies) {
+  std::map<std::string, std::size_t> bad;  // by function: the first three are shown
+  for (const call_case& c : cases()) {
+    const outcome o = run(c);
+    const int allowed = c.f->guards_flags ? FE_INEXACT : kestle_test::allowed_flags(*c.f, c.x, c.y, o.bits, o.err);
+    if (c.f->guards_flags ? o.flags != FE_INEXACT : (o.flags & ~allowed) != 0) {
+      if (++bad[c.f->name] <= 3) ADD_FAILURE() << describe(c) << ": flags " << o.flags << ", allowed " << allowed;
+    }
+  }
+  EXPECT_TRUE(bad.empty());
+}
+
+// Rows of the rules: the function, its arguments and the flags it may raise.
+struct flag_row {
+  const char* name;
+  long double x, y;
+  int may_raise;
+};
+
+TEST(Flags, RowsOfTheRules) {
+  const long double two_pow_minus_16445 = kestle_test::min_denormal;
+  const flag_row rows[] = {
+      {"erfl", quiet_nan, 0, 0},
+      {"erfcl", quiet_nan, 0, 0},
+      {"expm1l", quiet_nan, 0, 0},
+      {"log1pl", quiet_nan, 0, 0},
+      {"asinhl", quiet_nan, 0, 0},
+      {"acoshl", quiet_nan, 0, 0},
+      {"atanhl", negative_quiet_nan, 0, 0},
+      {"hypotl", 1.0L, quiet_nan, 0},
+      {"hypotl", quiet_nan, 1.0L, 0},
+      {"isfinite", quiet_nan, 0, 0},
+      {"isnormal", quiet_nan, 0, 0},
+      {"fpclassify", quiet_nan, 0, 0},
+      {"fmaxl", quiet_nan, 1.0L, 0},
+      {"nextafterl", 1.0L, 2.0L, 0},
+      {"asinhl", 1e3000L, 0, FE_INEXACT},
+      {"asinhl", -1e3000L, 0, FE_INEXACT},
+      {"lgammal", 1e3000L, 0, FE_INEXACT},  // the caller's inexact (see run), given back alone
+      {"hypotl", 1e-4920L, 2e-4920L, FE_INEXACT},
+      {"erfl", 3.4e-4932L, 0, FE_INEXACT},
+      {"expm1l", -11355.99L, 0, FE_INEXACT},
+      {"erfcl", -106.55L, 0, FE_INEXACT},  // erfc(106.55) passes through the denormals
+      {"erfl", signalling_nan, 0, FE_INVALID},
+      {"asinhl", signalling_nan, 0, FE_INVALID},
+      {"atanhl", signalling_nan, 0, FE_INVALID},
+      {"atanhl", 1.0L, 0, FE_DIVBYZERO | FE_OVERFLOW},
+      {"acoshl", 0.5L, 0, FE_INVALID | FE_INEXACT},
+      {"expm1l", 12000.0L, 0, FE_OVERFLOW | FE_INEXACT},
+      {"hypotl", two_pow_minus_16445, two_pow_minus_16445, FE_UNDERFLOW | FE_INEXACT},
+      {"roundl", kestle_test::inf, 0, FE_INVALID | FE_OVERFLOW | FE_INEXACT},
+      {"lroundl", 1e30L, 0, FE_INVALID | FE_OVERFLOW | FE_INEXACT},
+      {"nextafterl", two_pow_minus_16445, -1.0L, FE_UNDERFLOW | FE_INEXACT},
+  };
+  for (const flag_row& row : rows) {
+    const function_entry* f = nullptr;
+    for (const function_entry& e : all_functions) {
+      if (std::strcmp(e.name, row.name) == 0) f = &e;
+    }
+    ASSERT_NE(f, nullptr) << row.name;
+    const call_case c{f, row.x, row.y};
+    const outcome o = run(c);
+    EXPECT_EQ(o.flags & ~row.may_raise, 0) << describe(c) << ": flags " << o.flags;
+  }
+}
+
+TEST(Flags, NoComputedResultIsSignalling) {
+  for (const call_case& c : cases()) {
+    if (c.f->kind != result_kind::real || kestle_test::returns_arguments(*c.f)) continue;
+    const outcome o = run(c);
+    EXPECT_FALSE(kestle_test::is_signalling_nan(long_double_of(o.bits.high, o.bits.low))) << describe(c);
+  }
+}
+
+TEST(Flags, QuietedSignallingNanKeepsItsPayload) {
+  for (const auto f : {orv_kestle_asinhl, orv_kestle_atanhl}) {
+    EXPECT_SAME_BITS(f(negative_signalling_nan), long_double_of(0xFFFF, 0xC000000000000001ull));
+    EXPECT_SAME_BITS(f(signalling_nan), long_double_of(0x7FFF, 0xE000000000000000ull));
+  }
+}
+
+// With one exception unmasked, the calls whose default run does not raise it
+// run to their end: nothing inside traps, in the x87 arithmetic nor in the
+// C library's SSE steps.
+sigjmp_buf trap_return;
+void on_trap(int) { siglongjmp(trap_return, 1); }
+
+TEST(Flags, UnmaskedExceptionTrapsNoCallThatDoesNotRaiseIt) {
+  struct sigaction action = {}, saved = {};
+  action.sa_handler = on_trap;
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(sigaction(SIGFPE, &action, &saved), 0);
+  const std::vector<call_case> all = cases();
+  for (const int e : {FE_INVALID, FE_DIVBYZERO, FE_OVERFLOW, FE_UNDERFLOW, FE_INEXACT}) {
+    std::size_t trapped = 0;
+    std::string first;
+    for (const call_case& c : all) {
+      if (!c.f->guards_flags && (run(c).flags & e)) continue;  // run() raises inexact before a guarded call
+      volatile bool ran = false;
+      if (sigsetjmp(trap_return, 1) == 0) {
+        feenableexcept(e);
+        c.f->call(c.x, c.y);
+        fedisableexcept(FE_ALL_EXCEPT);
+        ran = true;
+      }
+      if (!ran) {
+        fedisableexcept(FE_ALL_EXCEPT);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        if (trapped++ == 0) first = describe(c);
+      }
+    }
+    EXPECT_EQ(trapped, 0u) << "exception " << e << ", first " << first;
+  }
+  sigaction(SIGFPE, &saved, nullptr);
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+}  // namespace
