@@ -11,9 +11,9 @@
 //
 // Encodings the x87 arithmetic rejects (a nonzero exponent with the integer
 // bit clear) and NaNs give x + x in floor and ceil, as the C library does: the
-// default NaN for the former, the quieted NaN for the latter. frexp and ldexp
-// hand everything but normal arguments with normal results to the C library
-// itself.
+// default NaN for the former, the quieted NaN for the latter. frexp computes
+// normal and denormal arguments itself, ldexp normal arguments with normal
+// results; everything else goes to the C library.
 #pragma once
 
 #include <cmath>
@@ -73,10 +73,19 @@ inline long double floor(long double x) noexcept { return exact_detail::round_to
 // ceill(x), bit for bit.
 inline long double ceil(long double x) noexcept { return exact_detail::round_to_integer<false>(x); }
 
-// frexpl(x, e), bit for bit: x = g * 2^e with |g| in [0.5, 1).
+// frexpl(x, e), bit for bit: x = g * 2^e with |g| in [0.5, 1). A denormal
+// (exponent field 0, integer bit clear) has the value s * 2^-16445 for its
+// significand s: with n the bit length of s, g is s shifted up by 64 - n
+// and e = n - 16445, as the C library's scaling by 2^65 gives them.
 inline long double frexp(long double x, int* e) noexcept {
   const x87_bits b = to_bits(x);
-  if (!exact_detail::normal_encoding(b)) return ::frexpl(x, e);
+  if (!exact_detail::normal_encoding(b)) {
+    if (b.exponent() != 0 || b.significand == 0 || b.integer_bit()) return ::frexpl(x, e);
+    const int leading_zeros = __builtin_clzll(b.significand);
+    *e = (64 - leading_zeros) - 16445;
+    return from_bits(static_cast<std::uint16_t>((b.sign_exponent & exact_detail::sign_mask) | 0x3FFE),
+                     b.significand << leading_zeros);
+  }
   *e = static_cast<int>(b.exponent()) - 16382;
   return from_bits(static_cast<std::uint16_t>((b.sign_exponent & exact_detail::sign_mask) | 0x3FFE),
                    b.significand);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+
 namespace orv_kestle {
 namespace math {
 namespace fp {
@@ -25,19 +26,23 @@ struct x87_bits {
   std::uint64_t fraction() const noexcept { return significand & 0x7FFFFFFFFFFFFFFFull; }
 };
 
-inline x87_bits to_bits(long double x) noexcept {
-  unsigned char raw[sizeof(long double)];
-  std::memcpy(raw, &x, sizeof x);
+// Reads exactly the 8 significand bytes and the 2 sign-exponent bytes. A
+// wider read (an 8-byte word at offset 8, which spans the padding) overlaps
+// the caller's 10-byte store of the value only in part, so the processor
+// cannot forward the store to it and waits for the cache instead.
+inline x87_bits to_bits(const long double& x) noexcept {
+  const unsigned char* raw = reinterpret_cast<const unsigned char*>(&x);
   x87_bits b;
   std::memcpy(&b.significand, raw, 8);
   std::memcpy(&b.sign_exponent, raw + 8, 2);
   return b;
 }
 
+// Builds the value in one 16-byte store (the padding zero) and loads it from
+// there: the 10-byte load lies inside that one store and is forwarded from it,
+// where two separate stores of 8 and 2 bytes could not both be forwarded.
 inline long double from_bits(std::uint16_t sign_exponent, std::uint64_t significand) noexcept {
-  unsigned char raw[sizeof(long double)] = {};
-  std::memcpy(raw, &significand, 8);
-  std::memcpy(raw + 8, &sign_exponent, 2);
+  alignas(16) std::uint64_t raw[2] = {significand, sign_exponent};
   long double x;
   std::memcpy(&x, raw, sizeof x);
   return x;

@@ -20,8 +20,9 @@
 //   default NaN, whose sign bit is set, so such an encoding reads as negative
 //   whatever its own sign bit.
 //
-//   fmax and fmin test for NaNs first, then make one ordered comparison, which
-//   returns the first argument when the two compare equal (+0 and -0 too).
+//   fmax and fmin make one unordered comparison: on ordered arguments it
+//   returns the first argument when the two compare equal (+0 and -0 too); an
+//   unordered pair returns the argument that is not a NaN, or the second.
 //
 // None of these writes errno; the conversion to double may raise the inexact,
 // underflow, overflow or invalid flags, which are left raised.
@@ -116,18 +117,18 @@ inline long double copysign(long double x, long double y) noexcept {
 }
 
 // The larger argument; a NaN argument gives the other one, two NaNs the second.
+// One quiet comparison decides the ordered cases; only an unordered pair
+// (a NaN or a rejected encoding on either side) asks which side it was.
 inline long double fmax(long double x, long double y) noexcept {
-  if (x != x) return y;
-  if (y != y) return x;
-  if (y > x) return y;
+  if (__builtin_isgreater(y, x)) return y;
+  if (__builtin_expect(__builtin_isunordered(x, y), 0)) return __builtin_isnan(x) ? y : x;
   return x;
 }
 
 // The smaller argument; a NaN argument gives the other one, two NaNs the second.
 inline long double fmin(long double x, long double y) noexcept {
-  if (x != x) return y;
-  if (y != y) return x;
-  if (x <= y) return x;
+  if (__builtin_islessequal(x, y)) return x;
+  if (__builtin_expect(__builtin_isunordered(x, y), 0)) return __builtin_isnan(x) ? y : x;
   return y;
 }
 

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <xmmintrin.h>
 
 #include "math/exact_ops.hpp"
@@ -82,10 +83,15 @@ inline T get_smallest_value() noexcept {
 // below the smallest denormal the smallest positive value instead. For k at or
 // below -16446 ldexpl would round 2^k to 0 and set ERANGE; that case is
 // decided here and never reaches it.
+// A denormal 2^k (k from -16445 to -16383) is built from its encoding, the
+// significand 2^(k + 16445) alone: ldexpl gives the same exact value without
+// a report, but out of line.
 template <class T>
 inline T step_of_exponent(int k) noexcept {
   constexpr int smallest_denormal_exponent = -16445;
+  constexpr int smallest_normal_exponent = -16382;
   if (k < smallest_denormal_exponent) return get_smallest_value<T>();
+  if (k < smallest_normal_exponent) return fp::from_bits(0, std::uint64_t(1) << (k - smallest_denormal_exponent));
   return fp::ldexp(1.0L, k);
 }
 

@@ -77,13 +77,20 @@ inline V evaluate_rational(const T (&num)[N], const U (&denom)[N], const V& z) {
   // Numerator, then denominator: with four chains at once the x87 register
   // stack overflows into memory; two at a time it does not. The operations of
   // each chain, and so the result, are the same in either order.
+  //
+  // Each branch opens with a compiler barrier: both read the same
+  // coefficients, and without it the compiler loads all of them before the
+  // test and keeps them spilled to the stack as 80-bit values. The operations
+  // and their order are unchanged.
   V n, d;
   if (z <= 1) {
+    __asm__("" ::: "memory");
     const V x2 = z * z;
     n = detail::even_odd_chains<N, false>(num, z, x2);
     __asm__("" : "+m"(n));
     d = detail::even_odd_chains<N, false>(denom, z, x2);
   } else {
+    __asm__("" ::: "memory");
     const V w = 1 / z;
     const V w2 = 1 / (z * z);
     n = detail::even_odd_chains<N, true>(num, w, w2);
