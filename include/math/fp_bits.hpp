@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 
-
 namespace orv_kestle {
 namespace math {
 namespace fp {
@@ -29,12 +28,16 @@ struct x87_bits {
 // Reads exactly the 8 significand bytes and the 2 sign-exponent bytes. A
 // wider read (an 8-byte word at offset 8, which spans the padding) overlaps
 // the caller's 10-byte store of the value only in part, so the processor
-// cannot forward the store to it and waits for the cache instead.
+// cannot forward the store to it and waits for the cache instead. The
+// compiler widens a plain 2-byte copy of a 16-byte object to such a word, so
+// the sign-exponent read is written out: one movzwl, whose memory operand is
+// x itself, so it is ordered after every store of x.
 inline x87_bits to_bits(const long double& x) noexcept {
-  const unsigned char* raw = reinterpret_cast<const unsigned char*>(&x);
   x87_bits b;
-  std::memcpy(&b.significand, raw, 8);
-  std::memcpy(&b.sign_exponent, raw + 8, 2);
+  std::memcpy(&b.significand, &x, 8);
+  unsigned se;
+  __asm__("movzwl 8+%1, %0" : "=r"(se) : "m"(x));
+  b.sign_exponent = static_cast<std::uint16_t>(se);
   return b;
 }
 

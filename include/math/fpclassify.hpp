@@ -117,19 +117,17 @@ inline long double copysign(long double x, long double y) noexcept {
 }
 
 // The larger argument; a NaN argument gives the other one, two NaNs the second.
-// One quiet comparison decides the ordered cases; only an unordered pair
-// (a NaN or a rejected encoding on either side) asks which side it was.
+// One quiet comparison serves both tests: its unordered outcome (a NaN or a
+// rejected encoding on either side) and, otherwise, its order.
 inline long double fmax(long double x, long double y) noexcept {
-  if (__builtin_isgreater(y, x)) return y;
-  if (__builtin_expect(__builtin_isunordered(x, y), 0)) return __builtin_isnan(x) ? y : x;
-  return x;
+  if (__builtin_isunordered(y, x)) return __builtin_isnan(x) ? y : x;
+  return y > x ? y : x;
 }
 
 // The smaller argument; a NaN argument gives the other one, two NaNs the second.
 inline long double fmin(long double x, long double y) noexcept {
-  if (__builtin_islessequal(x, y)) return x;
-  if (__builtin_expect(__builtin_isunordered(x, y), 0)) return __builtin_isnan(x) ? y : x;
-  return y;
+  if (__builtin_isunordered(x, y)) return __builtin_isnan(x) ? y : x;
+  return y < x ? y : x;
 }
 
 }  // namespace math
