@@ -1,11 +1,14 @@
 #include "orv_kestle_math_c99l.h"
 
+#include "math/control_word.hpp"
 #include "math/inverse_hyperbolic.hpp"
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
 extern "C" long double orv_kestle_acoshl(long double x) noexcept {
-  return orv_kestle::math::acosh(x, orv_kestle::math::policies::c99_policy());
+  namespace math = orv_kestle::math;
+  return math::detail::with_default_control_word(
+      [](long double v) noexcept { return math::acosh(v, math::policies::c99_policy()); }, x);
 }
 
 // Load-time initialisation of this file: the Lanczos tables.

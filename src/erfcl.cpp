@@ -1,5 +1,6 @@
 #include "orv_kestle_math_c99l.h"
 
+#include "math/control_word.hpp"
 #include "math/erf.hpp"
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
@@ -8,8 +9,12 @@
 // set, then the final result check.
 extern "C" long double orv_kestle_erfcl(long double x) noexcept {
   namespace math = orv_kestle::math;
-  return math::policies::check_final_result(
-      math::detail::erf_imp(x, true, math::policies::c99_policy(), math::tools::precision_tag64()));
+  return math::detail::with_default_control_word(
+      [](long double v) noexcept {
+        return math::policies::check_final_result(
+            math::detail::erf_imp(v, true, math::policies::c99_policy(), math::tools::precision_tag64()));
+      },
+      x);
 }
 
 // Load-time initialisation of this file: the erf tables, then the Lanczos tables.

@@ -1,11 +1,14 @@
 #include "orv_kestle_math_c99l.h"
 
+#include "math/control_word.hpp"
 #include "math/fpclassify.hpp"
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
 extern "C" long double orv_kestle_fmaxl(long double x, long double y) noexcept {
-  return orv_kestle::math::fmax(x, y);
+  namespace math = orv_kestle::math;
+  return math::detail::with_default_control_word([](long double v, long double w) noexcept { return math::fmax(v, w); },
+                                                 x, y);
 }
 
 // Load-time initialisation of this file: the Lanczos tables.

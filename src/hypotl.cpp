@@ -1,11 +1,14 @@
 #include "orv_kestle_math_c99l.h"
 
+#include "math/control_word.hpp"
 #include "math/hypot.hpp"
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
 extern "C" long double orv_kestle_hypotl(long double x, long double y) noexcept {
-  return orv_kestle::math::hypot(x, y, orv_kestle::math::policies::c99_policy());
+  namespace math = orv_kestle::math;
+  return math::detail::with_default_control_word(
+      [](long double v, long double w) noexcept { return math::hypot(v, w, math::policies::c99_policy()); }, x, y);
 }
 
 // Load-time initialisation of this file: the Lanczos tables.

@@ -1,11 +1,14 @@
 #include "orv_kestle_math_c99l.h"
 
+#include "math/control_word.hpp"
 #include "math/gamma.hpp"
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
 extern "C" long double orv_kestle_lgammal(long double x) noexcept {
-  return orv_kestle::math::lgamma(x, orv_kestle::math::policies::c99_policy());
+  namespace math = orv_kestle::math;
+  return math::detail::with_default_control_word(
+      [](long double v) noexcept { return math::lgamma(v, math::policies::c99_policy()); }, x);
 }
 
 // Load-time initialisation of this file: the lgamma tables, then the Lanczos tables.

@@ -1,11 +1,14 @@
 #include "orv_kestle_math_c99l.h"
 
+#include "math/control_word.hpp"
 #include "math/rounding.hpp"
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
 extern "C" long orv_kestle_lroundl(long double x) noexcept {
-  return orv_kestle::math::lround(x, orv_kestle::math::policies::c99_policy());
+  namespace math = orv_kestle::math;
+  return math::detail::with_default_control_word(
+      [](long double v) noexcept { return math::lround(v, math::policies::c99_policy()); }, x);
 }
 
 // Load-time initialisation of this file: the Lanczos tables.
