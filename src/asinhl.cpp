@@ -9,7 +9,7 @@
 extern "C" long double orv_kestle_asinhl(long double x) noexcept {
   namespace math = orv_kestle::math;
   return math::detail::with_default_control_word(
-      [](long double v) noexcept { return math::asinh(v, math::policies::c99_policy()); }, x);
+      [](const long double& v) noexcept { return math::asinh(v, math::policies::c99_policy()); }, x);
 }
 
 // Load-time initialisation of this file: the Lanczos tables, then expm1 (filled on first use).

@@ -10,7 +10,7 @@
 extern "C" long double orv_kestle_erfcl(long double x) noexcept {
   namespace math = orv_kestle::math;
   return math::detail::with_default_control_word(
-      [](long double v) noexcept {
+      [](const long double& v) noexcept {
         return math::policies::check_final_result(
             math::detail::erf_imp(v, true, math::policies::c99_policy(), math::tools::precision_tag64()));
       },

@@ -1,14 +1,14 @@
 #include "orv_kestle_math_c99l.h"
 
-#include "math/control_word.hpp"
 #include "math/fpclassify.hpp"
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
+// Computed exactly (a comparison and a selection): the result is the same
+// under every x87 control word, so the call needs no guard of it.
 extern "C" long double orv_kestle_fminl(long double x, long double y) noexcept {
   namespace math = orv_kestle::math;
-  return math::detail::with_default_control_word([](long double v, long double w) noexcept { return math::fmin(v, w); },
-                                                 x, y);
+  return math::fmin(x, y);
 }
 
 // Load-time initialisation of this file: the Lanczos tables.

@@ -8,7 +8,7 @@
 extern "C" long double orv_kestle_hypotl(long double x, long double y) noexcept {
   namespace math = orv_kestle::math;
   return math::detail::with_default_control_word(
-      [](long double v, long double w) noexcept { return math::hypot(v, w, math::policies::c99_policy()); }, x, y);
+      [](const long double& v, const long double& w) noexcept { return math::hypot(v, w, math::policies::c99_policy()); }, x, y);
 }
 
 // Load-time initialisation of this file: the Lanczos tables.

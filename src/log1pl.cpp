@@ -8,7 +8,7 @@
 extern "C" long double orv_kestle_log1pl(long double x) noexcept {
   namespace math = orv_kestle::math;
   return math::detail::with_default_control_word(
-      [](long double v) noexcept { return math::log1p(v, math::policies::c99_policy()); }, x);
+      [](const long double& v) noexcept { return math::log1p(v, math::policies::c99_policy()); }, x);
 }
 
 // Load-time initialisation of this file: the Lanczos tables.

@@ -1,14 +1,14 @@
 #include "orv_kestle_math_c99l.h"
 
-#include "math/control_word.hpp"
 #include "math/rounding.hpp"
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
+// Computed exactly (integer arithmetic on the encoding): the result is the
+// same under every x87 control word, so the call needs no guard of it.
 extern "C" long orv_kestle_lroundl(long double x) noexcept {
   namespace math = orv_kestle::math;
-  return math::detail::with_default_control_word(
-      [](long double v) noexcept { return math::lround(v, math::policies::c99_policy()); }, x);
+  return math::lround(x, math::policies::c99_policy());
 }
 
 // Load-time initialisation of this file: the Lanczos tables.

@@ -5,10 +5,16 @@
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
+// The common steps, a normal value to a normal neighbour, are exact on the
+// encoding and need no control-word guard; the rest runs under it.
 extern "C" long double orv_kestle_nextafterl(long double x, long double y) noexcept {
   namespace math = orv_kestle::math;
+  if (long double r; math::nextafter_on_encoding(x, y, &r)) return r;
   return math::detail::with_default_control_word(
-      [](long double v, long double w) noexcept { return math::nextafter(v, w, math::policies::c99_policy()); }, x, y);
+      [](const long double& v, const long double& w) noexcept {
+        return math::nextafter(v, w, math::policies::c99_policy());
+      },
+      x, y);
 }
 
 // Load-time initialisation of this file: the Lanczos tables, then the minimum-shift value.

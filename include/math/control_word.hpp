@@ -67,9 +67,11 @@ template <class F, class... A>
   return r;
 }
 
-// f(a...) computed under the default control word.
+// f(a...) computed under the default control word. The arguments are passed
+// on by reference: f reads each from where the caller stored it, and only the
+// cold path makes copies (to pin them).
 template <class F, class... A>
-inline auto with_default_control_word(F f, A... a) noexcept {
+inline auto with_default_control_word(F f, const A&... a) noexcept {
   const std::uint16_t cw = read_control_word();
   if (__builtin_expect(cw == default_control_word, 1)) return f(a...);
   return under_default_control_word(cw, f, a...);

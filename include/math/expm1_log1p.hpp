@@ -54,7 +54,7 @@ inline bool expm1_by_expl(const fp::x87_bits& b) noexcept {
 }
 
 template <class T, class Policy>
-T expm1_imp(T x, const tools::precision_tag64&, const Policy& pol) {
+T expm1_imp(const T& x, const tools::precision_tag64&, const Policy& pol) {
   // There e^x is finite (11356 < ln(largest finite) = 11356.52...).
   if (expm1_by_expl(fp::to_bits(x))) return ::expl(x) - 1;
   const T a = std::fabs(x);
@@ -92,7 +92,7 @@ struct expm1_initializer : initializer_base<expm1_initializer<T, Policy, Tag>> {
 
 // e^x - 1 with the final result check.
 template <class T, class Policy>
-inline typename tools::promote_args<T>::type expm1(T x, const Policy& pol) {
+inline typename tools::promote_args<T>::type expm1(const T& x, const Policy& pol) {
   return policies::check_final_result(detail::expm1_imp(x, tools::precision_tag64(), pol));
 }
 
@@ -104,7 +104,7 @@ inline typename tools::promote_args<T>::type expm1(T x, const Policy& pol) {
 // ones, significand 2^63) is below -1, every other such encoding is a NaN. So
 // x is never loaded, and the call of log1pl passes it on as it came.
 template <class Policy>
-inline long double log1p(long double x, const Policy& pol) {
+inline long double log1p(const long double& x, const Policy& pol) {
   const fp::x87_bits b = fp::to_bits(x);
   constexpr std::uint16_t minus_one = 0xBFFF;  // sign and the exponent of 1
   constexpr std::uint64_t integer_bit = std::uint64_t(1) << 63;

@@ -70,7 +70,7 @@ inline std::uint64_t rounded_magnitude(const fp::x87_bits& b) noexcept {
 // round: |x| < 0.5 gives +0 (-0 and negative values included); halfway
 // values go away from zero.
 template <class T, class Policy>
-inline T round_imp(T x, const Policy& pol) noexcept {
+inline T round_imp(const T& x, const Policy& pol) noexcept {
   static_assert(std::is_same<T, long double>::value, "the encoding is the x87 one");
   const fp::x87_bits b = fp::to_bits(x);
   if (rounding_detail::not_finite(b)) return policies::report_rounding_error<T>(x, pol);
@@ -82,7 +82,7 @@ inline T round_imp(T x, const Policy& pol) noexcept {
 
 // trunc: towards zero; a zero result keeps the sign of x.
 template <class T, class Policy>
-inline T trunc_imp(T x, const Policy& pol) noexcept {
+inline T trunc_imp(const T& x, const Policy& pol) noexcept {
   static_assert(std::is_same<T, long double>::value, "the encoding is the x87 one");
   const fp::x87_bits b = fp::to_bits(x);
   if (rounding_detail::not_finite(b)) return policies::report_rounding_error<T>(x, pol);
@@ -107,7 +107,7 @@ inline T trunc_imp(T x, const Policy& pol) noexcept {
 //     range only when negative;
 //   |x| >= 2^63: in range only for -2^63 itself.
 template <class R, class T, class Policy>
-inline R round_to_int64_imp(T x, const Policy& pol) noexcept {
+inline R round_to_int64_imp(const T& x, const Policy& pol) noexcept {
   static_assert(std::is_integral<R>::value && std::is_signed<R>::value &&
                     std::numeric_limits<R>::digits == 63,
                 "a 64-bit signed result type");
@@ -139,23 +139,23 @@ inline R round_to_int64_imp(T x, const Policy& pol) noexcept {
 }  // namespace detail
 
 template <class T, class Policy>
-inline typename tools::promote_args<T>::type round(T x, const Policy& pol) noexcept {
-  return detail::round_imp(static_cast<typename tools::promote_args<T>::type>(x), pol);
+inline typename tools::promote_args<T>::type round(const T& x, const Policy& pol) noexcept {
+  return detail::round_imp(tools::promote_to<typename tools::promote_args<T>::type>(x), pol);
 }
 
 template <class T, class Policy>
-inline typename tools::promote_args<T>::type trunc(T x, const Policy& pol) noexcept {
-  return detail::trunc_imp(static_cast<typename tools::promote_args<T>::type>(x), pol);
+inline typename tools::promote_args<T>::type trunc(const T& x, const Policy& pol) noexcept {
+  return detail::trunc_imp(tools::promote_to<typename tools::promote_args<T>::type>(x), pol);
 }
 
 template <class T, class Policy>
-inline long lround(T x, const Policy& pol) noexcept {
-  return detail::round_to_int64_imp<long>(static_cast<typename tools::promote_args<T>::type>(x), pol);
+inline long lround(const T& x, const Policy& pol) noexcept {
+  return detail::round_to_int64_imp<long>(tools::promote_to<typename tools::promote_args<T>::type>(x), pol);
 }
 
 template <class T, class Policy>
-inline long long llround(T x, const Policy& pol) noexcept {
-  return detail::round_to_int64_imp<long long>(static_cast<typename tools::promote_args<T>::type>(x), pol);
+inline long long llround(const T& x, const Policy& pol) noexcept {
+  return detail::round_to_int64_imp<long long>(tools::promote_to<typename tools::promote_args<T>::type>(x), pol);
 }
 
 }  // namespace math

@@ -35,6 +35,16 @@ struct promote_args {
                         widened<T5>() + widened<T6>());
 };
 
+// x as the type R: x itself, not a copy, when it already is an R.
+template <class R, class T>
+inline decltype(auto) promote_to(const T& x) noexcept {
+  if constexpr (std::is_same<R, T>::value) {
+    return (x);
+  } else {
+    return static_cast<R>(x);
+  }
+}
+
 namespace detail {
 // E + O*x with E and O the even and odd chains in x2 of the polynomial whose
 // coefficient of x^k is b(k); b maps the index so that one routine serves the
