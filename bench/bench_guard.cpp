@@ -1,7 +1,7 @@
 // The cost of the control-word guard of the exports, function by function:
 // each exported body compiled here twice, as the library builds it (the
 // computation inside with_default_control_word) and without the guard, both
-// out of line and flattened alike, on the same arguments. The difference is
+// out of line, on the same arguments. The difference is
 // what the guard adds where the caller's control word is already the default:
 // one fnstcw, one compare, and whatever the guarded form changes in the code
 // around them. Names: guard:FUNCTION/REGIME/IMPL/MODE with IMPL "guarded" or
@@ -26,19 +26,19 @@ using math::policies::c99_policy;
 
 // One function's two forms: Core is a lambda type with the export's body.
 template <class Core>
-[[gnu::noinline, gnu::flatten]] long double guarded(long double x) {
+[[gnu::noinline]] long double guarded(long double x) {
   return math::detail::with_default_control_word(Core(), x);
 }
 template <class Core>
-[[gnu::noinline, gnu::flatten]] long double unguarded(long double x) {
+[[gnu::noinline]] long double unguarded(long double x) {
   return Core()(x);
 }
 template <class Core>
-[[gnu::noinline, gnu::flatten]] long double guarded2(long double x, long double y) {
+[[gnu::noinline]] long double guarded2(long double x, long double y) {
   return math::detail::with_default_control_word(Core(), x, y);
 }
 template <class Core>
-[[gnu::noinline, gnu::flatten]] long double unguarded2(long double x, long double y) {
+[[gnu::noinline]] long double unguarded2(long double x, long double y) {
   return Core()(x, y);
 }
 

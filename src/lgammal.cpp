@@ -5,9 +5,7 @@
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
-// Flattened: the core is inlined into this body, so the argument is read
-// where the caller stored it rather than copied for an inner call.
-extern "C" [[gnu::flatten]] long double orv_kestle_lgammal(long double x) noexcept {
+extern "C" long double orv_kestle_lgammal(long double x) noexcept {
   namespace math = orv_kestle::math;
   return math::detail::with_default_control_word(
       [](const long double& v) noexcept { return math::lgamma(v, math::policies::c99_policy()); }, x);
