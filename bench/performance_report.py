@@ -2,6 +2,10 @@
 """Formats the JSON output of kestle_bench as docs/performance.md.
 
 Usage: performance_report.py RESULTS.json --command TEXT --commit DESCRIBE [--compiler TEXT]
+                             [--order LIST]
+LIST is the output of kestle_bench --benchmark_list_tests: the benchmarks in
+the order they are registered, which the tables follow (a run with random
+interleaving reports them in the order they happened to run).
 Writes Markdown to standard output. Only the median aggregate of each
 benchmark is used (run it with --benchmark_repetitions=N). Plain python3."""
 
@@ -60,6 +64,7 @@ def main():
     ap.add_argument("--command", required=True)
     ap.add_argument("--compiler", default="")
     ap.add_argument("--commit", required=True, help="git describe of the measured tree")
+    ap.add_argument("--order", help="benchmark names in registration order, one a line")
     args = ap.parse_args()
 
     with open(args.results) as f:
@@ -70,6 +75,11 @@ def main():
     if measured != args.commit:
         sys.exit(f"results are of {measured or 'an unknown commit'}, not of {args.commit}: run scripts/bench-report")
     runs = medians(data)
+    if args.order:
+        with open(args.order) as f:
+            rank = {line.strip(): i for i, line in enumerate(f) if line.strip()}
+        # Thread-scaling names carry suffixes the list does not; they keep their place.
+        runs = dict(sorted(runs.items(), key=lambda kv: rank.get(kv[0], len(rank))))
 
     # function -> regime -> {(impl, mode): ns}; the peer's name and the file.
     table = {}
@@ -200,9 +210,10 @@ def main():
         w("Every export but the exact ones (round, trunc, lround, llround, copysign, fmax, fmin and\n")
         w("nextafter's normal steps, whose results are the same under every control word) computes\n")
         w("under the default x87 control word. Where the caller's word is already the default, the\n")
-        w("guard is one `fnstcw` and one compare. Its cost per function, from the export's body\n")
-        w("compiled twice in `bench/bench_guard.cpp`, with and without the guard (ns per call; the\n")
-        w("difference is within the noise where it is below about 1 ns):\n\n")
+        w("guard is one `fnstcw` and one compare (`block:fnstcw+compare` below). Its cost per\n")
+        w("function, from the export's body compiled twice in `bench/bench_guard.cpp`, with and\n")
+        w("without the guard (ns per call; the difference is what the guard adds to the whole call;\n")
+        w("on this shared machine differences of a few ns either way are noise):\n\n")
         w("| function | regime | lat guarded | lat unguarded | lat cost | thr guarded | thr unguarded "
           "| thr cost |\n")
         w("|---|---|---:|---:|---:|---:|---:|---:|\n")
