@@ -47,6 +47,30 @@ const int erfc_cases = add(std::vector<bench_case<unary>>{
     {"erfcl", "special: 0 inf nan", one_of({0.0L, -0.0L, inf, -inf, nan}), {}, orv_kestle_erfcl, erfcl, "erfcl"},
 });
 
+// The floors: the one expl(-(z*z)) that erf makes on [0.5, 6.4) and erfc on
+// [0.5, 110), of |z| for negative z.
+long double erf_calls(long double z, bool complement) {
+  if (z < 0) return erf_calls(-z, complement && z < -0.5f);
+  const long double cutoff = complement ? 110.0L : 6.4f;
+  return z >= 0.5f && z < cutoff ? expl(-(z * z)) : 0;
+}
+long double erf_floor(long double z) { return erf_calls(z, false); }
+long double erfc_floor(long double z) { return erf_calls(z, true); }
+
+const int floors = add(std::vector<floor_case>{
+    {"erfl", "[0.5,1.5)", erf_floor},
+    {"erfl", "[1.5,2.5)", erf_floor},
+    {"erfl", "[2.5,4.5)", erf_floor},
+    {"erfl", "[4.5,6.4)", erf_floor},
+    {"erfl", "(-6.4,0)", erf_floor},
+    {"erfcl", "[0.5,1.5)", erfc_floor},
+    {"erfcl", "[1.5,2.5)", erfc_floor},
+    {"erfcl", "[2.5,4.5)", erfc_floor},
+    {"erfcl", "[4.5,30)", erfc_floor},
+    {"erfcl", "[30,110)", erfc_floor},
+    {"erfcl", "(-10,-0.5]", erfc_floor},
+});
+
 const int scaling = add(std::vector<scaling_case>{
     {"erfl", "[0.5,1.5)", uniform(0.5L, 1.5L), {{"ours", orv_kestle_erfl}, {"libm:erfl", erfl}}},
 });

@@ -35,6 +35,26 @@ const int log1p_cases = add(std::vector<bench_case<unary>>{
     {"log1pl", "special: x<=-1 inf nan", one_of({-1, -2, -inf, inf, nan}), {}, orv_kestle_log1pl, log1pl, "log1pl"},
 });
 
+// The floors: expm1 calls expl(x) for 0.5 < |x| < 11357 (x > 0) or 11356
+// (x < 0); log1p calls log1pl(x) for x > -1 and NaN.
+long double expm1_calls(long double x) {
+  const long double a = fabsl(x);
+  if (!(a > 0.5L)) return 0;
+  if (x > 0) return x >= 11357 ? 0 : expl(x);
+  return a < 11356 ? expl(x) : 0;
+}
+long double log1p_calls(long double x) { return x <= -1 ? 0 : log1pl(x); }
+
+const int floors = add(std::vector<floor_case>{
+    {"expm1l", "0.5<|x|<40", expm1_calls},
+    {"expm1l", "40..11356", expm1_calls},
+    {"log1pl", "|x|<1e-10", log1p_calls},
+    {"log1pl", "|x|<=0.5", log1p_calls},
+    {"log1pl", "-1<x<-0.5", log1p_calls},
+    {"log1pl", "0.5<x<1e30", log1p_calls},
+    {"log1pl", "special: x<=-1 inf nan", log1p_calls},
+});
+
 const int scaling = add(std::vector<scaling_case>{
     {"expm1l", "|x|<=0.5", uniform(-0.5L, 0.5L), {{"ours", orv_kestle_expm1l}, {"libm:expm1l", expm1l}}},
 });

@@ -2,10 +2,12 @@
 // lgammal_r, which stores the sign in the caller's variable instead of the
 // global signgam, in the thread-scaling figure).
 #include <cfenv>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
 #include "bench_support.hpp"
+#include "math/exact_ops.hpp"
 #include "orv_kestle_math_c99l.h"
 
 namespace {
@@ -65,6 +67,103 @@ const int lgamma_cases = add(std::vector<bench_case<unary>>{
     {"lgammal", "(0,3), caller flags clear", uniform(3.3e-10L, 3), {}, orv_kestle_lgammal, lgammal, "lgammal", false, 0},
     {"lgammal", "(0,3), caller flag invalid only", uniform(3.3e-10L, 3), {}, orv_kestle_lgammal, lgammal, "lgammal", false,
      FE_INVALID},
+});
+
+// The floors: the C library calls that tgamma and lgamma make, by the same
+// branches and on the same arguments (zgh = (z + g) - 0.5, the reflection's
+// pi d). Integer tests use the library's own exact floor, as the steps do.
+// Where a call's argument is one of our inner results (the Gamma value whose
+// logarithm lgamma takes on [15, 100), the scaled Lanczos sum from 100 up, the
+// reflection's z sin(pi z)), the floor passes a value of the same size formed
+// from the calls it made.
+constexpr long double lanczos_g = 12.2252227365970611572265625L;
+constexpr long double gamma_pi = 3.14159265358979323851e+0L;
+constexpr long double euler_gamma = 5.77215664901532860616e-1L;
+constexpr long double root_eps = 3.29272253991359623327e-10L;
+constexpr long double one_div_max_value = 8.40525785778023376566e-4933L;
+
+bool is_integer(long double z) { return orv_kestle::math::fp::floor(z) == z; }
+
+// The reflection's distance of a > 0 to its nearest integer, and the sign.
+long double distance(long double a, long double* sign) {
+  const long double n = orv_kestle::math::fp::floor(a);
+  const bool even = (static_cast<std::uint64_t>(n) & 1) == 0;
+  long double d = even ? a - n : n + 1 - a;
+  *sign = even ? 1 : -1;
+  return d > 0.5L ? 1 - d : d;
+}
+
+long double tgamma_calls(long double z) {
+  if (z <= 0) {
+    if (is_integer(z)) return 0;
+    if (z <= -20.0f) {
+      const long double g = tgamma_calls(-z);
+      long double s;
+      const long double d = distance(-z, &s);
+      return g + sinl(d * gamma_pi);
+    }
+    while (z < 0) z += 1;
+    if (z == 0) return 0;
+  }
+  if (is_integer(z) && z < 170.0f) return 0;
+  if (z < root_eps) return 0;
+  const long double zgh = (z + lanczos_g) - 0.5L;
+  if (z <= 1024.0f) return powl(zgh, z - 0.5L) + expl(zgh);
+  const long double l = logl(zgh);
+  if (!(z * l > 11356.0f)) return l + powl(zgh, z - 0.5L) + expl(zgh);
+  if ((z * l) * 0.5L > 11356.0f) return l;
+  return l + powl(zgh, (z * 0.5L) - 0.25L) + expl(zgh);
+}
+
+long double lgamma_calls(long double z) {
+  if (z <= -root_eps) {
+    if (is_integer(z)) return 0;
+    const long double a = -z;
+    long double u;
+    const long double d = distance(a, &u);
+    const long double t = sinl(d * gamma_pi) * (a * u);
+    const long double l = lgamma_calls(a);
+    return l + logl(fabsl(t));
+  }
+  if (z < root_eps) {
+    if (z == 0) return 0;
+    if (fabsl(z) <= one_div_max_value) return logl(fabsl(z));
+    return logl(fabsl((1 / z) - euler_gamma));
+  }
+  if (z < 15.0f) {
+    if (z - 1.0f == 0 || z - 2.0f == 0) return 0;
+    if (z < 1) return logl(z);
+    long double r = 0;
+    while (z >= 3) {
+      z -= 1;
+      r += logl(z);
+    }
+    return r;
+  }
+  const long double zgh = (z + lanczos_g) - 0.5L;
+  if (z < 100.0f) {
+    if (is_integer(z)) return logl(z);
+    return logl(powl(zgh, z - 0.5L) / expl(zgh));
+  }
+  const long double l = logl(zgh);
+  return l + logl(1.22954140890943521281e-5L + 1 / z);
+}
+
+const int floors = add(std::vector<floor_case>{
+    {"tgammal", "Lanczos (0,20)", tgamma_calls},
+    {"tgammal", "Lanczos [20,170)", tgamma_calls},
+    {"tgammal", "split power [1000,1755)", tgamma_calls},
+    {"tgammal", "shifted negatives (-20,0)", tgamma_calls},
+    {"tgammal", "reflection (-170,-20]", tgamma_calls},
+    {"tgammal", "special: poles inf nan overflow", tgamma_calls},
+    {"lgammal", "tiny |x|<3.3e-10", lgamma_calls},
+    {"lgammal", "(0,3)", lgamma_calls},
+    {"lgammal", "[3,15)", lgamma_calls},
+    {"lgammal", "[15,100)", lgamma_calls},
+    {"lgammal", "[100,1e6)", lgamma_calls},
+    {"lgammal", "[1e6,1e4000)", lgamma_calls},
+    {"lgammal", "negative (-100,0)", lgamma_calls},
+    {"lgammal", "special: poles inf nan", lgamma_calls},
 });
 
 const int scaling = add(std::vector<scaling_case>{

@@ -54,4 +54,56 @@ const int atanh_cases = add(std::vector<bench_case<unary>>{
     {"atanhl", "special: +-1 |x|>1 nan", one_of({1, -1, 2, -inf, nan}), {}, orv_kestle_atanhl, atanhl, "atanhl"},
 });
 
+// The floors: the C library calls of each branch, on the same arguments.
+// asinh's square-root step feeds log1pl(x + t) with t = expm1(log1pl(x^2)/2),
+// computed by our own rational; the floor passes x + l/2, which is within a
+// few percent of it, so the second call sees an argument of the same size.
+constexpr long double root_eps = 3.29272253991359623327e-10L;
+constexpr long double forth_root_eps = 1.81458605194506998701e-5L;
+constexpr long double one_div_root_eps = 3.03700049997604969260e+9L;
+
+long double asinh_calls(long double x) {
+  if (x >= forth_root_eps) {
+    if (x > one_div_root_eps) return logl(x);
+    if (x < 0.5L) {
+      const long double l = log1pl(x * x);
+      return log1pl(x + l * 0.5L);
+    }
+    return logl(x + sqrtl(x * x + 1));
+  }
+  if (x <= -forth_root_eps) return asinh_calls(-x);
+  return 0;
+}
+
+long double acosh_calls(long double x) {
+  if (x < 1) return 0;
+  const long double y = x - 1;
+  if (!(y >= root_eps)) return sqrtl(y + y);
+  if (x > one_div_root_eps) return logl(x);
+  if (x < 1.5L) return log1pl(y + sqrtl(y * y + (y + y)));
+  return logl(x + sqrtl(x * x - 1));
+}
+
+long double atanh_calls(long double x) {
+  if (!(x > -1 && x < 1)) return 0;
+  const long double a = fabsl(x);
+  if (!(a >= forth_root_eps)) return 0;
+  if (a < 0.5L) return log1pl(x) - log1pl(-x);
+  return logl((x + 1) / (1 - x));
+}
+
+const int floors = add(std::vector<floor_case>{
+    {"asinhl", "1.8e-5<=x<0.5", asinh_calls},
+    {"asinhl", "0.5<=x<=3e9", asinh_calls},
+    {"asinhl", "x>3e9", asinh_calls},
+    {"asinhl", "negative (-0.5,-1.8e-5]", asinh_calls},
+    {"asinhl", "negative (-3e9,-0.5]", asinh_calls},
+    {"asinhl", "special: 0 inf nan", asinh_calls},
+    {"acoshl", "[1+3.3e-10,1.5)", acosh_calls},
+    {"acoshl", "[1.5,3e9]", acosh_calls},
+    {"acoshl", "x>3e9", acosh_calls},
+    {"atanhl", "1.8e-5<=|x|<0.5", atanh_calls},
+    {"atanhl", "0.5<=|x|<1", atanh_calls},
+});
+
 }  // namespace

@@ -1,7 +1,8 @@
 // The C library operations the library's cores are built on, measured alone,
 // so that a function's figure can be split into its calls of these and its
 // own work: expl, logl, log1pl, sqrtl, powl, sinl, floorl, ceill, frexpl,
-// ldexpl, and the exception-flag guard of tgamma and lgamma.
+// ldexpl, the exception-flag guard of tgamma and lgamma, and the control-word
+// check of every export.
 #include <cfenv>
 #include <cmath>
 
@@ -69,6 +70,15 @@ long double clear_then_exact(long double x) {
   asm volatile("fnclex");
   return x * 2;
 }
+// The control-word guard's fast path: one fnstcw and one compare with the
+// default word, around nothing.
+[[gnu::noinline, gnu::cold]] long double not_default(long double x) { return x + 1; }
+long double control_word_check(long double x) {
+  unsigned short cw;
+  asm volatile("fnstcw %0" : "=m"(cw));
+  if (__builtin_expect(cw != 0x037f, 0)) return not_default(x);
+  return x;
+}
 long double sse_status(long double x) {
   unsigned csr;
   asm volatile("stmxcsr %0\n\tldmxcsr %0" : "=m"(csr));
@@ -122,6 +132,8 @@ std::vector<bench_case<unary>> blocks() {
       {"block:fnstenv+fldenv", "x87 environment out and back", uniform(1, 2), {}, nullptr, x87_environment, "asm"},
       {"block:fnstsw+fnclex", "x87 status word, clear", uniform(1, 2), {}, nullptr, x87_status_and_clear, "asm"},
       {"block:stmxcsr+ldmxcsr", "SSE status out and back", uniform(1, 2), {}, nullptr, sse_status, "asm"},
+      {"block:fnstcw+compare", "the control-word guard's fast path", uniform(1, 2), {}, nullptr, control_word_check,
+       "asm"},
       {"block:fnclex, x*third", "raises inexact again", uniform(1, 2), {}, nullptr, clear_then_inexact, "asm"},
       {"block:fnclex, x*2", "exact, raises nothing", uniform(1, 2), {}, nullptr, clear_then_exact, "asm"},
       {"block:rational 17 by 17 terms", "coefficients long double (fldt)", uniform(0, 1), {}, nullptr, rational_ld, "none"},

@@ -91,6 +91,12 @@ std::uint64_t seed_of(const std::string& name) {
   return h;
 }
 
+// The arguments of each case by FUNCTION/REGIME/, for the floors.
+std::map<std::string, const arguments*>& drawn() {
+  static std::map<std::string, const arguments*> d;
+  return d;
+}
+
 const arguments* draw(const std::string& name, const sampler& x, const sampler& y, bool y_is_x = false) {
   rng g(seed_of(name));
   arguments a;
@@ -105,6 +111,7 @@ const arguments* draw(const std::string& name, const sampler& x, const sampler& 
     }
   }
   storage().push_back(std::move(a));
+  drawn()[name] = &storage().back();
   return &storage().back();
 }
 
@@ -236,6 +243,30 @@ int add(const std::vector<bench_case<unary>>& cases, const char* file) { return 
 int add(const std::vector<bench_case<binary>>& cases, const char* file) { return add_cases(cases, file); }
 int add(const std::vector<bench_case<to_long>>& cases, const char* file) { return add_cases(cases, file); }
 int add(const std::vector<bench_case<to_llong>>& cases, const char* file) { return add_cases(cases, file); }
+
+int add(const std::vector<floor_case>& cases, const char* file) {
+  const std::string label_text = base_name(file);
+  for (const floor_case& c : cases) {
+    const std::string base = std::string(c.function) + "/" + c.regime + "/";
+    const auto it = drawn().find(base);
+    if (it == drawn().end()) {
+      std::fprintf(stderr, "floor '%s' registered before its case\n", base.c_str());
+      std::abort();
+    }
+    const arguments* a = it->second;
+    const unary fn = c.floor;
+    profiles()[base + "floor"] = [fn, a](std::size_t n) { untimed(fn, a, FE_INEXACT, n); };
+    benchmark::RegisterBenchmark((base + "floor/lat").c_str(), [fn, a, label_text](benchmark::State& s) {
+      latency(s, fn, a, FE_INEXACT);
+      s.SetLabel(label_text);
+    });
+    benchmark::RegisterBenchmark((base + "floor/thr").c_str(), [fn, a, label_text](benchmark::State& s) {
+      throughput(s, fn, a, FE_INEXACT);
+      s.SetLabel(label_text);
+    });
+  }
+  return static_cast<int>(cases.size());
+}
 
 int add(const std::vector<scaling_case>& cases, const char* file) {
   const std::string label_text = base_name(file);

@@ -18,8 +18,8 @@
 // The argument itself is never touched, so the regime, signed zeros, NaNs and
 // infinities included, stays exactly as drawn.
 //
-// Benchmark names are FUNCTION/REGIME/IMPL/MODE with IMPL "ours" or
-// "libm:PEER" and MODE "lat" or "thr"; the scaling figure's names are
+// Benchmark names are FUNCTION/REGIME/IMPL/MODE with IMPL "ours", "libm:PEER"
+// or "floor" (see floor_case) and MODE "lat" or "thr"; the scaling figure's names are
 // scaling/FUNCTION/REGIME/IMPL and carry Google Benchmark's threads:N suffix.
 // FUNCTION "harness" is the loop's own cost (bench_support.cpp), "block:NAME"
 // a C library operation measured alone (bench_platform.cpp). The report
@@ -97,6 +97,18 @@ struct bench_case {
 // Sets the calling thread's exception flags to exactly `flags`.
 void set_caller_flags(int flags);
 
+// The floor of a regime: a plain function that makes only the C library calls
+// that our steps make on that regime's arguments, with the same argument
+// formulas and in the same order, and none of our own work around them. It is
+// registered after the case of the same FUNCTION/REGIME, whose arguments it
+// reuses, as FUNCTION/REGIME/floor/MODE: ours/floor is what our function costs
+// beyond the calls it cannot avoid.
+struct floor_case {
+  const char* function;
+  const char* regime;
+  unary floor;
+};
+
 // A function measured for the thread-scaling figure: throughput with 1, 2, 4
 // and 8 threads, every implementation listed.
 struct scaling_case {
@@ -114,5 +126,6 @@ int add(const std::vector<bench_case<binary>>& cases, const char* file = __built
 int add(const std::vector<bench_case<to_long>>& cases, const char* file = __builtin_FILE());
 int add(const std::vector<bench_case<to_llong>>& cases, const char* file = __builtin_FILE());
 int add(const std::vector<scaling_case>& cases, const char* file = __builtin_FILE());
+int add(const std::vector<floor_case>& cases, const char* file = __builtin_FILE());
 
 }  // namespace kestle_bench

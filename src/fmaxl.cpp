@@ -1,24 +1,14 @@
 #include "orv_kestle_math_c99l.h"
 
-#include "math/control_word.hpp"
 #include "math/fpclassify.hpp"
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
-namespace {
-namespace math = orv_kestle::math;
-
-// The computation, out of line: the export reaches it by a jump, with the
-// arguments where its caller put them.
-[[gnu::noinline]] long double fmaxl_body(long double x, long double y) noexcept {
-  return math::fmax(x, y);
-}
-}  // namespace
-
+// Computed exactly (a comparison and a selection): the result is the same
+// under every x87 control word, so the call needs no guard of it.
 extern "C" long double orv_kestle_fmaxl(long double x, long double y) noexcept {
-  if (math::detail::default_control_word_in_place()) return fmaxl_body(x, y);
-  return math::detail::under_default_control_word<fmaxl_body>(math::detail::encoding_of(x),
-                                                              math::detail::encoding_of(y));
+  namespace math = orv_kestle::math;
+  return math::fmax(x, y);
 }
 
 // Load-time initialisation of this file: the Lanczos tables.

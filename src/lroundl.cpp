@@ -1,23 +1,14 @@
 #include "orv_kestle_math_c99l.h"
 
-#include "math/control_word.hpp"
 #include "math/rounding.hpp"
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
-namespace {
-namespace math = orv_kestle::math;
-
-// The computation, out of line: the export reaches it by a jump, with the
-// arguments where its caller put them.
-[[gnu::noinline]] long lroundl_body(long double x) noexcept {
-  return math::lround(x, math::policies::c99_policy());
-}
-}  // namespace
-
+// Computed exactly (integer arithmetic on the encoding): the result is the
+// same under every x87 control word, so the call needs no guard of it.
 extern "C" long orv_kestle_lroundl(long double x) noexcept {
-  if (math::detail::default_control_word_in_place()) return lroundl_body(x);
-  return math::detail::under_default_control_word<lroundl_body>(math::detail::encoding_of(x));
+  namespace math = orv_kestle::math;
+  return math::lround(x, math::policies::c99_policy());
 }
 
 // Load-time initialisation of this file: the Lanczos tables.

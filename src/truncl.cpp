@@ -1,23 +1,15 @@
 #include "orv_kestle_math_c99l.h"
 
-#include "math/control_word.hpp"
 #include "math/rounding.hpp"
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
-namespace {
-namespace math = orv_kestle::math;
-
-// The computation, out of line: the export reaches it by a jump, with the
-// arguments where its caller put them.
-[[gnu::noinline]] long double truncl_body(long double x) noexcept {
-  return math::trunc(x, math::policies::c99_policy());
-}
-}  // namespace
-
+// Computed exactly (integer arithmetic on the encoding and an exact fild):
+// the result is the same under every x87 control word, so the call needs no
+// guard of it.
 extern "C" long double orv_kestle_truncl(long double x) noexcept {
-  if (math::detail::default_control_word_in_place()) return truncl_body(x);
-  return math::detail::under_default_control_word<truncl_body>(math::detail::encoding_of(x));
+  namespace math = orv_kestle::math;
+  return math::trunc(x, math::policies::c99_policy());
 }
 
 // Load-time initialisation of this file: the Lanczos tables.

@@ -130,34 +130,11 @@ struct erf_q4 {
   };
 };
 
-// erf(z) (complement false) or erfc(z) (complement true). Raises no error;
-// the callers apply the final result check.
+// erf(z) (complement false) or erfc(z) (complement true) for z >= 0 or a NaN.
+// Inlined into the exported function's body: called out of line, the
+// argument would be copied to the stack for the call and read back.
 template <class T, class Policy>
-T erf_imp(T z, bool complement, const Policy& pol, const tools::precision_tag64& tag) {
-  static_assert(std::is_same<T, long double>::value, "the tables are for the 64-bit significand");
-
-  // The comparisons that a NaN reaches are quiet ones: it raises nothing on
-  // its way to the NaN branch below.
-  if (__builtin_isless(z, 0)) {  // -0 is not negative: it takes the z = 0 branch below
-    if (!complement) return -erf_imp(T(-z), false, pol, tag);
-    if (z < -0.5f) {
-      // Below -106.5 erfc(-z) passes through the denormals (e^(-z^2)/z),
-      // raising underflow for a result of 2; the flag is taken back. (The C
-      // library's ERANGE from expl, further down, stays.)
-      if (z < -106.5f) {
-        // The policy and the tag are empty: made afresh, so that nothing of
-        // this call's frame escapes into the lambda.
-        return without_underflow_for_normal(
-            [](long double t) { return 2 - erf_imp(T(-t), true, Policy(), tools::precision_tag64()); }, z);
-      }
-      return 2 - erf_imp(T(-z), true, pol, tag);
-    }
-    // Above -2^-70 1 + erf(-z) is 1, and forming erf(-z), which may be
-    // denormal, would raise underflow for that normal result.
-    if (z > -0x1p-70L) return 1;
-    return 1 + erf_imp(T(-z), false, pol, tag);
-  }
-
+[[gnu::always_inline]] inline T erf_nonnegative(T z, bool complement, const Policy&, const tools::precision_tag64&) {
   T r;
   if (__builtin_isless(z, 0.5f)) {
     // r = erf(z).
@@ -228,6 +205,55 @@ T erf_imp(T z, bool complement, const Policy& pol, const tools::precision_tag64&
     }
   }
   return complement ? 1 - r : r;
+}
+
+// erf(z) (complement false) or erfc(z) (complement true). Raises no error;
+// the callers apply the final result check. A negative z is mapped to -z
+// with the identity that keeps the small one of erf and erfc direct: erf is
+// odd; erfc(z) = 2 - erfc(-z) below -0.5, 1 + erf(-z) on [-0.5, 0). One
+// instance of the core serves all four.
+template <class T, class Policy>
+[[gnu::always_inline]] inline T erf_imp(T z, bool complement, const Policy& pol, const tools::precision_tag64& tag) {
+  static_assert(std::is_same<T, long double>::value, "the tables are for the 64-bit significand");
+  enum class negative_form { none, negated, two_minus, one_plus };
+  negative_form form = negative_form::none;
+  // The comparisons that a NaN reaches are quiet ones: it raises nothing on
+  // its way to the core's NaN branch.
+  if (__builtin_isless(z, 0)) {  // -0 is not negative: it takes the z = 0 branch of the core
+    if (!complement) {
+      form = negative_form::negated;
+    } else if (z < -0.5f) {
+      // Below -106.5 erfc(-z) passes through the denormals (e^(-z^2)/z),
+      // raising underflow for a result of 2; the flag is taken back. (The C
+      // library's ERANGE from expl stays.) The policy and the tag are empty:
+      // made afresh, so that nothing of this call's frame escapes into the
+      // lambda.
+      if (z < -106.5f) {
+        return without_underflow_for_normal(
+            [](long double t) { return 2 - erf_nonnegative(T(-t), true, Policy(), tools::precision_tag64()); }, z);
+      }
+      form = negative_form::two_minus;
+    } else {
+      // Above -2^-70 1 + erf(-z) is 1, and forming erf(-z), which may be
+      // denormal, would raise underflow for that normal result.
+      if (z > -0x1p-70L) return 1;
+      form = negative_form::one_plus;
+      complement = false;
+    }
+    z = -z;
+  }
+  const T r = erf_nonnegative(z, complement, pol, tag);
+  switch (form) {
+    case negative_form::negated:
+      return -r;
+    case negative_form::two_minus:
+      return 2 - r;
+    case negative_form::one_plus:
+      return 1 + r;
+    case negative_form::none:
+      break;
+  }
+  return r;
 }
 
 }  // namespace detail

@@ -11,9 +11,9 @@
 //
 // Encodings the x87 arithmetic rejects (a nonzero exponent with the integer
 // bit clear) and NaNs give x + x in floor and ceil, as the C library does: the
-// default NaN for the former, the quieted NaN for the latter. frexp and ldexp
-// hand everything but normal arguments with normal results to the C library
-// itself.
+// default NaN for the former, the quieted NaN for the latter. frexp computes
+// normal and denormal arguments itself, ldexp normal arguments with normal
+// results; everything else goes to the C library.
 #pragma once
 
 #include <cmath>
@@ -65,11 +65,20 @@ inline long double floor(long double x) noexcept { return exact_detail::round_to
 // ceill(x), bit for bit.
 inline long double ceil(long double x) noexcept { return exact_detail::round_to_integer<false>(x); }
 
-// frexpl(x, e), bit for bit: x = g * 2^e with |g| in [0.5, 1).
+// frexpl(x, e), bit for bit: x = g * 2^e with |g| in [0.5, 1). A denormal
+// (exponent field 0, integer bit clear) has the value s * 2^-16445 for its
+// significand s: with n the bit length of s, g is s shifted up by 64 - n
+// and e = n - 16445, as the C library's scaling by 2^65 gives them.
 inline long double frexp(long double x, int* e) noexcept {
   const x87_bits b = to_bits(x);
-  if (!b.is_normal_encoding()) return ::frexpl(x, e);
   constexpr unsigned half = x87_bits::exponent_bias - 1;  // the field of [0.5, 1)
+  if (!b.is_normal_encoding()) {
+    if (b.exponent() != 0 || b.significand == 0 || b.integer_bit()) return ::frexpl(x, e);
+    const int leading_zeros = __builtin_clzll(b.significand);
+    *e = (64 - leading_zeros) - 16445;  // 2^-16445: the value of the lowest significand bit
+    return from_bits(static_cast<std::uint16_t>((b.sign_exponent & x87_bits::sign_mask) | half),
+                     b.significand << leading_zeros);
+  }
   *e = static_cast<int>(b.exponent()) - static_cast<int>(half);
   return from_bits(static_cast<std::uint16_t>((b.sign_exponent & x87_bits::sign_mask) | half), b.significand);
 }

@@ -2,7 +2,8 @@
 //
 // Method
 //   expm1, a = |x|:
-//     a > 0.5        e^x - 1 from expl; the difference loses nothing there. For
+//     a > 0.5        e^x - 1 from expl (0.5 < a < 11356, the common case, is
+//                    told from the encoding); the difference loses nothing there. For
 //                    x > 0 an infinite e^x is the overflow report; at or below
 //                    -11356 the result is -1 exactly (e^x < 2^-16383).
 //     a < 2^-63      x itself: e^x - 1 = x(1 + x/2 + ...) rounds to x.
@@ -13,7 +14,9 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
+#include "math/fp_bits.hpp"
 #include "math/load_time.hpp"
 #include "math/policies.hpp"
 #include "math/runtime_table.hpp"
@@ -41,8 +44,23 @@ struct expm1_d {
   };
 };
 
+// Whether 0.5 < x < 11356 or -11355 < x < -0.5, decided on the encoding (a
+// valid operand: the integer bit set) so that x is not loaded into the x87
+// before expl. Below -11355 e^x is on its way below the smallest normal, and
+// the steps below give -1 without expl.
+inline bool expm1_by_expl(const fp::x87_bits& b) noexcept {
+  using key = unsigned __int128;
+  const key k = (key(b.exponent()) << 64) | b.significand;
+  constexpr key half = (key(0x3FFE) << 64) | 0x8000000000000000ull;            // 0.5
+  constexpr key limit = (key(0x400C) << 64) | 0xB170000000000000ull;           // 11356
+  constexpr key negative_limit = (key(0x400C) << 64) | 0xB16C000000000000ull;  // 11355
+  return b.integer_bit() && k > half && k < (b.sign() ? negative_limit : limit);
+}
+
 template <class T, class Policy>
-T expm1_imp(T x, const tools::precision_tag64&, const Policy& pol) {
+T expm1_imp(const T& x, const tools::precision_tag64&, const Policy& pol) {
+  // There e^x is finite (11356 < ln(largest finite) = 11356.52...) and normal.
+  if (expm1_by_expl(fp::to_bits(x))) return ::expl(x) - 1;
   const T a = std::fabs(x);
   if (__builtin_isgreater(a, 0.5L)) {  // quiet comparisons: a quiet NaN raises nothing
     if (x > 0) {
@@ -80,16 +98,30 @@ struct expm1_initializer : initializer_base<expm1_initializer<T, Policy, Tag>> {
 
 // e^x - 1 with the final result check.
 template <class T, class Policy>
-inline typename tools::promote_args<T>::type expm1(T x, const Policy& pol) {
+inline typename tools::promote_args<T>::type expm1(const T& x, const Policy& pol) {
   return policies::check_final_result(detail::expm1_imp(x, tools::precision_tag64(), pol));
 }
 
 // ln(1 + x): x < -1 (and -inf) is a domain error, -1 an overflow to -inf; the
 // rest, NaN and +inf included, is the C library's log1pl. No final check.
+//
+// x <= -1 is decided on the encoding: a valid operand (integer bit set) with
+// the sign set and the exponent field at least that of 1; -inf (exponent all
+// ones, significand 2^63) is below -1, every other such encoding is a NaN. So
+// x is never loaded, and the call of log1pl passes it on as it came.
 template <class Policy>
-inline long double log1p(long double x, const Policy& pol) {
-  if (__builtin_isless(x, -1)) return policies::report_domain_error<long double>(pol);  // quiet for a NaN
-  if (x == -1) return -policies::report_overflow_error<long double>(pol);
+inline long double log1p(const long double& x, const Policy& pol) {
+  const fp::x87_bits b = fp::to_bits(x);
+  constexpr std::uint16_t minus_one = 0xBFFF;  // sign and the exponent of 1
+  constexpr std::uint64_t integer_bit = std::uint64_t(1) << 63;
+  if (__builtin_expect(b.sign_exponent >= minus_one && b.integer_bit(), 0)) {
+    if (b.sign_exponent == minus_one && b.significand == integer_bit) {
+      return -policies::report_overflow_error<long double>(pol);
+    }
+    if (b.sign_exponent != 0xFFFF || b.significand == integer_bit) {
+      return policies::report_domain_error<long double>(pol);
+    }
+  }
   return ::log1pl(x);
 }
 

@@ -13,7 +13,7 @@
 //   x86-64 they live in two registers, the x87 status word and MXCSR, and the
 //   C library's save/clear/restore goes through fnstenv/fldenv, about 100 ns
 //   each on current cores. The guard instead reads both registers on entry
-//   (fnstsw, stmxcsr: a few cycles), lets the computation run, and on exit
+//   (fnstsw to a register, stmxcsr: a few cycles), lets the computation run, and on exit
 //   writes back only what changed:
 //     - MXCSR: its flag bits, with one ldmxcsr, when they differ;
 //     - x87: nothing when no flag changed (the caller already had every flag
@@ -48,13 +48,11 @@ class exception_flag_guard {
   exception_flag_guard(const exception_flag_guard&) = delete;
   exception_flag_guard& operator=(const exception_flag_guard&) = delete;
 
-  // Forces v to be computed and held in memory at this point: the compiler
-  // cannot move the computation of v across it, nor across the guard's
-  // register accesses, which are ordered with it.
-  template <class T>
-  static void keep(T& v) noexcept {
-    __asm__ volatile("" : "+m"(v));
-  }
+  // Forces v to be computed at this point: the compiler cannot move the
+  // computation of v across it, nor across the guard's register accesses,
+  // which are ordered with it. v stays in its register (the top of the x87
+  // stack): a round trip through memory would only add a store and a load.
+  static void keep(long double& v) noexcept { __asm__ volatile("" : "+t"(v)); }
 
  private:
   static constexpr unsigned flags = FE_ALL_EXCEPT;
@@ -64,7 +62,7 @@ class exception_flag_guard {
 
   static std::uint16_t x87_status() noexcept {
     std::uint16_t sw;
-    __asm__ volatile("fnstsw %0" : "=am"(sw));
+    __asm__ volatile("fnstsw %0" : "=a"(sw));
     return sw;
   }
 

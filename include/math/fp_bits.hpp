@@ -41,19 +41,27 @@ struct x87_bits {
   bool is_normal_encoding() const noexcept { return exponent() != 0 && exponent() != max_exponent && integer_bit(); }
 };
 
-inline x87_bits to_bits(long double x) noexcept {
-  unsigned char raw[sizeof(long double)];
-  std::memcpy(raw, &x, sizeof x);
+// Reads exactly the 8 significand bytes and the 2 sign-exponent bytes. A
+// wider read (an 8-byte word at offset 8, which spans the padding) overlaps
+// the caller's 10-byte store of the value only in part, so the processor
+// cannot forward the store to it and waits for the cache instead. The
+// compiler widens a plain 2-byte copy of a 16-byte object to such a word, so
+// the sign-exponent read is written out: one movzwl, whose memory operand is
+// x itself, so it is ordered after every store of x.
+inline x87_bits to_bits(const long double& x) noexcept {
   x87_bits b;
-  std::memcpy(&b.significand, raw, 8);
-  std::memcpy(&b.sign_exponent, raw + 8, 2);
+  std::memcpy(&b.significand, &x, 8);
+  unsigned se;
+  __asm__("movzwl 8+%1, %0" : "=r"(se) : "m"(x));
+  b.sign_exponent = static_cast<std::uint16_t>(se);
   return b;
 }
 
+// Builds the value in one 16-byte store (the padding zero) and loads it from
+// there: the 10-byte load lies inside that one store and is forwarded from it,
+// where two separate stores of 8 and 2 bytes could not both be forwarded.
 inline long double from_bits(std::uint16_t sign_exponent, std::uint64_t significand) noexcept {
-  unsigned char raw[sizeof(long double)] = {};
-  std::memcpy(raw, &significand, 8);
-  std::memcpy(raw + 8, &sign_exponent, 2);
+  alignas(16) std::uint64_t raw[2] = {significand, sign_exponent};
   long double x;
   std::memcpy(&x, raw, sizeof x);
   return x;

@@ -20,8 +20,9 @@
 //   default NaN, whose sign bit is set, so such an encoding reads as negative
 //   whatever its own sign bit.
 //
-//   fmax and fmin test for NaNs first, then make one ordered comparison, which
-//   returns the first argument when the two compare equal (+0 and -0 too).
+//   fmax and fmin make one unordered comparison: on ordered arguments it
+//   returns the first argument when the two compare equal (+0 and -0 too); an
+//   unordered pair returns the argument that is not a NaN, or the second.
 //
 // None of these writes errno, and none raises a flag for a quiet NaN: the
 // comparisons a NaN can reach are quiet ones. A signalling NaN or a rejected
@@ -49,7 +50,7 @@ namespace detail {
 // nonzero exponent with the integer bit clear) into its default NaN, whose sign
 // is set. Read from the encoding, that is the same bit without the round trip
 // through memory and the conversion.
-inline bool double_sign_bit(long double x) noexcept {
+inline bool double_sign_bit(const long double& x) noexcept {
   const fp::x87_bits b = fp::to_bits(x);
   return b.sign() || b.is_rejected();
 }
@@ -111,7 +112,7 @@ bool signbit(T x) {
 
 // The magnitude of x with the sign of y: x itself when the signs read alike,
 // else x with only its sign bit inverted, so a NaN keeps its payload.
-inline long double copysign(long double x, long double y) noexcept {
+inline long double copysign(const long double& x, const long double& y) noexcept {
   if (detail::double_sign_bit(x) == detail::double_sign_bit(y)) return x;
   fp::x87_bits b = fp::to_bits(x);
   b.sign_exponent ^= 0x8000u;
@@ -119,19 +120,17 @@ inline long double copysign(long double x, long double y) noexcept {
 }
 
 // The larger argument; a NaN argument gives the other one, two NaNs the second.
-inline long double fmax(long double x, long double y) noexcept {
-  if (x != x) return y;
-  if (y != y) return x;
-  if (y > x) return y;
-  return x;
+// One quiet comparison serves both tests: its unordered outcome (a NaN or a
+// rejected encoding on either side) and, otherwise, its order.
+inline long double fmax(const long double& x, const long double& y) noexcept {
+  if (__builtin_isunordered(y, x)) return __builtin_isnan(x) ? y : x;
+  return y > x ? y : x;
 }
 
 // The smaller argument; a NaN argument gives the other one, two NaNs the second.
-inline long double fmin(long double x, long double y) noexcept {
-  if (x != x) return y;
-  if (y != y) return x;
-  if (x <= y) return x;
-  return y;
+inline long double fmin(const long double& x, const long double& y) noexcept {
+  if (__builtin_isunordered(x, y)) return __builtin_isnan(x) ? y : x;
+  return y < x ? y : x;
 }
 
 }  // namespace math

@@ -134,11 +134,12 @@ T gamma_imp(T z, const Policy& pol, const Lanczos& l) {
   // Lanczos; NaN and +inf come here too.
   result *= Lanczos::lanczos_sum(z);
   const T zgh = (z + static_cast<T>(Lanczos::g())) - 0.5L;
+  // zgh^(z - 0.5) is finite where ln of it is below 11356 < ln(largest
+  // finite). Up to z = 1024 that holds without asking logl: z ln(zgh) <=
+  // 1024 ln(1035.8) < 7110 (and logl of zgh > 0 reports nothing).
+  if (z <= 1024.0f) return result * (::powl(zgh, z - 0.5L) / ::expl(zgh));
   const T lzgh = ::logl(zgh);
-  if (!(z * lzgh > 11356.0f)) {
-    // zgh^(z - 0.5) is finite: ln of it is below 11356 < ln(largest finite).
-    return result * (::powl(zgh, z - 0.5L) / ::expl(zgh));
-  }
+  if (!(z * lzgh > 11356.0f)) return result * (::powl(zgh, z - 0.5L) / ::expl(zgh));
   if ((z * lzgh) * 0.5L > 11356.0f) {
     const T inf = policies::report_overflow_error<T>(pol);
     return std::signbit(result) ? -inf : inf;

@@ -40,6 +40,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <xmmintrin.h>
 
 #include "math/exact_ops.hpp"
@@ -93,10 +94,15 @@ inline T get_smallest_value() noexcept {
 // below the smallest denormal the smallest positive value instead. For k at or
 // below -16446 ldexpl would round 2^k to 0 and set ERANGE; that case is
 // decided here and never reaches it.
+// A denormal 2^k (k from -16445 to -16383) is built from its encoding, the
+// significand 2^(k + 16445) alone: ldexpl gives the same exact value without
+// a report, but out of line.
 template <class T>
 inline T step_of_exponent(int k) noexcept {
   constexpr int smallest_denormal_exponent = -16445;
+  constexpr int smallest_normal_exponent = -16382;
   if (k < smallest_denormal_exponent) return get_smallest_value<T>();
+  if (k < smallest_normal_exponent) return fp::from_bits(0, std::uint64_t(1) << (k - smallest_denormal_exponent));
   return fp::ldexp(1.0L, k);
 }
 
@@ -106,7 +112,7 @@ inline T step_of_exponent(int k) noexcept {
 // exponent or the borrow from it that the sum makes. Away from zero the
 // significand grows, towards zero it shrinks; 0 on return means "not such an
 // x", and the steps decide.
-inline bool step_encoding(long double x, bool up, long double* out) noexcept {
+inline bool step_encoding(const long double& x, bool up, long double* out) noexcept {
   fp::x87_bits b = fp::to_bits(x);
   const unsigned field = b.exponent();
   if (field < 2 || field >= fp::x87_bits::max_finite_exponent || !b.integer_bit()) return false;
@@ -179,8 +185,22 @@ T float_prior_imp(const T& x, const Policy& pol) {
 
 // nextafter(x, y); nexttoward is the same operation for long double. The cores
 // take the policy form without the promotion components; they report alike.
+// The part of nextafter computed exactly on the encoding, which needs no
+// particular x87 control word: x = y, and a normal x whose neighbour towards
+// y is normal. Stores the result and returns true there; false where the
+// steps below must decide (a NaN, zeros, denormals, the ends of the range).
+inline bool nextafter_on_encoding(const long double& x, const long double& y, long double* r) noexcept {
+  if (__builtin_isunordered(x, y)) return false;
+  if (y > x) return detail::step_encoding(x, true, r);
+  if (x == y) {
+    *r = x;
+    return true;
+  }
+  return detail::step_encoding(x, false, r);
+}
+
 template <class Policy>
-inline long double nextafter(long double x, long double y, const Policy& pol) {
+inline long double nextafter(const long double& x, const long double& y, const Policy& pol) {
   if (std::isnan(x) || std::isnan(y)) return policies::report_domain_error<long double>(pol);
   const policies::c99_policy_no_promotion core_pol;
   if (y > x) return detail::float_next_imp(x, core_pol);
@@ -189,7 +209,7 @@ inline long double nextafter(long double x, long double y, const Policy& pol) {
 }
 
 template <class Policy>
-inline long double nexttoward(long double x, long double y, const Policy& pol) {
+inline long double nexttoward(const long double& x, const long double& y, const Policy& pol) {
   return nextafter(x, y, pol);
 }
 

@@ -15,7 +15,8 @@
 //     outside it is a rounding error with the value chosen by the sign of x.
 //     Both limits are exact long doubles, so the check and the conversion of
 //     an in-range r are exact.
-// floorl and ceill see finite arguments only.
+// All four are computed on the encoding (below), with the values and the
+// reports of these steps, and without depending on the x87 precision control.
 #pragma once
 
 #include <cmath>
@@ -23,7 +24,6 @@
 #include <limits>
 #include <type_traits>
 
-#include "math/exact_ops.hpp"
 #include "math/fp_bits.hpp"
 #include "math/policies.hpp"
 #include "math/tools.hpp"
@@ -32,30 +32,66 @@ namespace orv_kestle {
 namespace math {
 namespace detail {
 
-// x rounded to the nearest integer, halfway away from zero; x finite and
-// outside (-0.5, 0.5).
-template <class T>
-inline T round_beyond_half(T x) noexcept {
-  if (x > 0) {
-    const T c = fp::ceil(x);
-    return c - x > 0.5L ? c - 1 : c;
-  }
-  const T f = fp::floor(x);
-  return x - f > 0.5L ? f + 1 : f;
+// The encodings round and trunc see, by their exponent field:
+//   0x7FFF, or a nonzero field with the integer bit clear: not finite (|x| <=
+//     max fails: infinities, NaNs, rejected encodings), a rounding error;
+//   below the bias (|x| < 1, denormals and pseudo-denormals included): a zero;
+//   bias + 63 and above: every such value is an integer, x itself;
+//   in between, |x| in [2^e, 2^(e+1)), 0 <= e <= 62: the integer part is the
+//     significand shifted down by 63 - e.
+// The result is built by fild of the 64-bit integer (exact in any precision
+// control), negated when x is negative (also exact): the same value, and so
+// the same encoding, as the comparisons and floorl/ceill steps give, without
+// loading x into the x87 at all.
+namespace rounding_detail {
+constexpr unsigned bias = fp::x87_bits::exponent_bias;
+
+// Infinities, NaNs and the encodings the x87 rejects.
+inline bool not_finite(const fp::x87_bits& b) noexcept {
+  return b.exponent() == fp::x87_bits::max_exponent || b.is_rejected();
 }
 
-template <class T, class Policy>
-inline T round_imp(T x, const Policy& pol) noexcept {
-  if (!(std::fabs(x) <= fp::max_value)) return policies::report_rounding_error<T>(x, pol);
-  if (x > -0.5L && x < 0.5L) return T(0);
-  return round_beyond_half(x);
+// m in [1, 2^63] as a long double; the conversion of an unsigned 64-bit value
+// would add 2^64 to a negative fild, an inexact step at a narrowed precision.
+inline long double from_magnitude(std::uint64_t m, bool negative) noexcept {
+  constexpr std::uint64_t two63 = std::uint64_t(1) << 63;
+  const long double r = m == two63 ? 0x1p63L : static_cast<long double>(static_cast<std::int64_t>(m));
+  return negative ? -r : r;
 }
 
+// |x| rounded to the nearest integer, halfway away from zero, for |x| in
+// [0.5, 2^63): the integer part plus the first fraction bit; at most 2^63.
+inline std::uint64_t rounded_magnitude(const fp::x87_bits& b) noexcept {
+  const int e = static_cast<int>(b.exponent()) - static_cast<int>(bias);
+  if (e < 0) return 1;  // [0.5, 1)
+  return (b.significand >> (63 - e)) + ((b.significand >> (62 - e)) & 1);
+}
+}  // namespace rounding_detail
+
+// round: |x| < 0.5 gives +0 (-0 and negative values included); halfway
+// values go away from zero.
 template <class T, class Policy>
-inline T trunc_imp(T x, const Policy& pol) noexcept {
-  if (!(std::fabs(x) <= fp::max_value)) return policies::report_rounding_error<T>(x, pol);
-  if (x >= 0) return fp::floor(x);
-  return fp::ceil(x);
+inline T round_imp(const T& x, const Policy& pol) noexcept {
+  static_assert(std::is_same<T, long double>::value, "the encoding is the x87 one");
+  const fp::x87_bits b = fp::to_bits(x);
+  if (rounding_detail::not_finite(b)) return policies::report_rounding_error<T>(x, pol);
+  const unsigned field = b.exponent();
+  if (field < rounding_detail::bias - 1) return T(0);
+  if (field >= rounding_detail::bias + 63) return x;
+  return rounding_detail::from_magnitude(rounding_detail::rounded_magnitude(b), b.sign());
+}
+
+// trunc: towards zero; a zero result keeps the sign of x.
+template <class T, class Policy>
+inline T trunc_imp(const T& x, const Policy& pol) noexcept {
+  static_assert(std::is_same<T, long double>::value, "the encoding is the x87 one");
+  const fp::x87_bits b = fp::to_bits(x);
+  if (rounding_detail::not_finite(b)) return policies::report_rounding_error<T>(x, pol);
+  const unsigned field = b.exponent();
+  if (field < rounding_detail::bias) return b.sign() ? -0.0L : 0.0L;
+  if (field >= rounding_detail::bias + 63) return x;
+  const std::uint64_t m = b.significand >> (63 - (field - rounding_detail::bias));
+  return rounding_detail::from_magnitude(m, b.sign());
 }
 
 // round to the 64-bit integer type R (long or long long: the same function).
@@ -72,7 +108,7 @@ inline T trunc_imp(T x, const Policy& pol) noexcept {
 //     range only when negative;
 //   |x| >= 2^63: in range only for -2^63 itself.
 template <class R, class T, class Policy>
-inline R round_to_int64_imp(T x, const Policy& pol) noexcept {
+inline R round_to_int64_imp(const T& x, const Policy& pol) noexcept {
   static_assert(std::is_integral<R>::value && std::is_signed<R>::value &&
                     std::numeric_limits<R>::digits == 63,
                 "a 64-bit signed result type");
@@ -80,19 +116,15 @@ inline R round_to_int64_imp(T x, const Policy& pol) noexcept {
   const fp::x87_bits b = fp::to_bits(x);
   const unsigned field = b.exponent();
   const bool negative = b.sign();
-  if (field == fp::x87_bits::max_exponent || b.is_rejected()) {
+  if (rounding_detail::not_finite(b)) {
     return policies::report_rounding_error<R>(x, pol);  // inf, NaN, rejected: x > 0 only for +inf
   }
-  constexpr unsigned bias = fp::x87_bits::exponent_bias;
-  if (field < bias - 1) return 0;  // |x| < 0.5
-  const int e = static_cast<int>(field) - static_cast<int>(bias);
+  if (field < rounding_detail::bias - 1) return 0;  // |x| < 0.5
   constexpr std::uint64_t two63 = std::uint64_t(1) << 63;
   std::uint64_t magnitude;
-  if (e < 0) {
-    magnitude = 1;  // [0.5, 1)
-  } else if (e <= 62) {
-    magnitude = (b.significand >> (63 - e)) + ((b.significand >> (62 - e)) & 1);
-  } else if (e == 63 && negative && b.significand == two63) {
+  if (field < rounding_detail::bias + 63) {
+    magnitude = rounding_detail::rounded_magnitude(b);
+  } else if (field == rounding_detail::bias + 63 && negative && b.significand == two63) {
     magnitude = two63;  // -2^63 exactly
   } else {
     return policies::report_rounding_error<R>(x, pol);
@@ -108,23 +140,23 @@ inline R round_to_int64_imp(T x, const Policy& pol) noexcept {
 }  // namespace detail
 
 template <class T, class Policy>
-inline typename tools::promote_args<T>::type round(T x, const Policy& pol) noexcept {
-  return detail::round_imp(static_cast<typename tools::promote_args<T>::type>(x), pol);
+inline typename tools::promote_args<T>::type round(const T& x, const Policy& pol) noexcept {
+  return detail::round_imp(tools::promote_to<typename tools::promote_args<T>::type>(x), pol);
 }
 
 template <class T, class Policy>
-inline typename tools::promote_args<T>::type trunc(T x, const Policy& pol) noexcept {
-  return detail::trunc_imp(static_cast<typename tools::promote_args<T>::type>(x), pol);
+inline typename tools::promote_args<T>::type trunc(const T& x, const Policy& pol) noexcept {
+  return detail::trunc_imp(tools::promote_to<typename tools::promote_args<T>::type>(x), pol);
 }
 
 template <class T, class Policy>
-inline long lround(T x, const Policy& pol) noexcept {
-  return detail::round_to_int64_imp<long>(static_cast<typename tools::promote_args<T>::type>(x), pol);
+inline long lround(const T& x, const Policy& pol) noexcept {
+  return detail::round_to_int64_imp<long>(tools::promote_to<typename tools::promote_args<T>::type>(x), pol);
 }
 
 template <class T, class Policy>
-inline long long llround(T x, const Policy& pol) noexcept {
-  return detail::round_to_int64_imp<long long>(static_cast<typename tools::promote_args<T>::type>(x), pol);
+inline long long llround(const T& x, const Policy& pol) noexcept {
+  return detail::round_to_int64_imp<long long>(tools::promote_to<typename tools::promote_args<T>::type>(x), pol);
 }
 
 }  // namespace math

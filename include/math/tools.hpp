@@ -35,6 +35,16 @@ struct promote_args {
                         widened<T5>() + widened<T6>());
 };
 
+// x as the type R: x itself, not a copy, when it already is an R.
+template <class R, class T>
+inline decltype(auto) promote_to(const T& x) noexcept {
+  if constexpr (std::is_same<R, T>::value) {
+    return (x);
+  } else {
+    return static_cast<R>(x);
+  }
+}
+
 namespace detail {
 // E + O*x with E and O the even and odd chains in x2 of the polynomial whose
 // coefficient of x^k is b(k); b maps the index so that one routine serves the
@@ -77,13 +87,20 @@ inline V evaluate_rational(const T (&num)[N], const U (&denom)[N], const V& z) {
   // Numerator, then denominator: with four chains at once the x87 register
   // stack overflows into memory; two at a time it does not. The operations of
   // each chain, and so the result, are the same in either order.
+  //
+  // Each branch opens with a compiler barrier: both read the same
+  // coefficients, and without it the compiler loads all of them before the
+  // test and keeps them spilled to the stack as 80-bit values. The operations
+  // and their order are unchanged.
   V n, d;
   if (z <= 1) {
+    __asm__("" ::: "memory");
     const V x2 = z * z;
     n = detail::even_odd_chains<N, false>(num, z, x2);
     __asm__("" : "+m"(n));
     d = detail::even_odd_chains<N, false>(denom, z, x2);
   } else {
+    __asm__("" ::: "memory");
     const V w = 1 / z;
     const V w2 = 1 / (z * z);
     n = detail::even_odd_chains<N, true>(num, w, w2);
