@@ -72,10 +72,16 @@ class exception_flag_guard {
       if ((x87_ & x87_any_flag) == 0) {
         __asm__ volatile("fnclex");
       } else {
+        // One asm statement from fnstenv to fldenv: the status word also
+        // holds the x87 stack top, so no push or pop of the compiler's may
+        // come between the store and the reload. The status word is at
+        // offset 4 of the stored environment.
         fenv_t env;
-        __asm__ volatile("fnstenv %0" : "=m"(env));
-        env.__status_word = static_cast<unsigned short>((env.__status_word & ~flags) | (x87_ & flags));
-        __asm__ volatile("fldenv %0" : : "m"(env));
+        const std::uint16_t others = static_cast<std::uint16_t>(~flags);
+        const std::uint16_t callers = static_cast<std::uint16_t>(x87_ & flags);
+        __asm__ volatile("fnstenv %0\n\tandw %1, 4+%0\n\torw %2, 4+%0\n\tfldenv %0"
+                         : "+m"(env)
+                         : "r"(others), "r"(callers));
       }
     }
     const unsigned csr = _mm_getcsr();
