@@ -79,9 +79,9 @@ class exception_flag_guard {
         fenv_t env;
         const std::uint16_t others = static_cast<std::uint16_t>(~flags);
         const std::uint16_t callers = static_cast<std::uint16_t>(x87_ & flags);
-        __asm__ volatile("fnstenv %0\n\tandw %1, 4+%0\n\torw %2, 4+%0\n\tfldenv %0"
+        __asm__ volatile("fnstenv (%1)\n\tandw %2, 4(%1)\n\torw %3, 4(%1)\n\tfldenv (%1)"
                          : "+m"(env)
-                         : "r"(others), "r"(callers));
+                         : "r"(&env), "r"(others), "r"(callers));
       }
     }
     const unsigned csr = _mm_getcsr();

@@ -46,13 +46,15 @@ struct x87_bits {
 // the caller's 10-byte store of the value only in part, so the processor
 // cannot forward the store to it and waits for the cache instead. The
 // compiler widens a plain 2-byte copy of a 16-byte object to such a word, so
-// the sign-exponent read is written out: one movzwl, whose memory operand is
-// x itself, so it is ordered after every store of x.
+// the sign-exponent read is written out: one movzwl from x's address plus 8,
+// with x itself as a memory operand of the statement, so that it is ordered
+// after every store of x. (The address goes in a register: a displacement
+// added to an operand's own addressing is not accepted by every assembler.)
 inline x87_bits to_bits(const long double& x) noexcept {
   x87_bits b;
   std::memcpy(&b.significand, &x, 8);
   unsigned se;
-  __asm__("movzwl 8+%1, %0" : "=r"(se) : "m"(x));
+  __asm__("movzwl 8(%1), %0" : "=r"(se) : "r"(&x), "m"(x));
   b.sign_exponent = static_cast<std::uint16_t>(se);
   return b;
 }

@@ -34,7 +34,9 @@ inline std::uint16_t x87_status_word() noexcept {
 inline void take_back_underflow(std::uint16_t before) noexcept {
   if ((before & FE_UNDERFLOW) || !(x87_status_word() & FE_UNDERFLOW)) return;
   fenv_t env;
-  __asm__ volatile("fnstenv %0\n\tandw %1, 4+%0\n\tfldenv %0" : "+m"(env) : "i"(~FE_UNDERFLOW & 0xFFFF));
+  __asm__ volatile("fnstenv (%1)\n\tandw %2, 4(%1)\n\tfldenv (%1)"
+                   : "+m"(env)
+                   : "r"(&env), "i"(~FE_UNDERFLOW & 0xFFFF));
 }
 
 // f(x), with the underflow flag it raises taken back when the result is
