@@ -6,6 +6,8 @@
 // exponent. The padding bytes are never read.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -59,9 +61,13 @@ inline x87_bits to_bits(const long double& x) noexcept {
 
 // Builds the value in one 16-byte store (the padding zero) and loads it from
 // there: the 10-byte load lies inside that one store and is forwarded from it,
-// where two separate stores of 8 and 2 bytes could not both be forwarded.
+// where two separate stores of 8 and 2 bytes could not both be forwarded. A
+// plain two-word copy is compiled as two 8-byte stores, so the store is
+// written as one SSE store of the pair.
 inline long double from_bits(std::uint16_t sign_exponent, std::uint64_t significand) noexcept {
-  alignas(16) std::uint64_t raw[2] = {significand, sign_exponent};
+  alignas(16) unsigned char raw[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(raw),
+                  _mm_set_epi64x(static_cast<long long>(sign_exponent), static_cast<long long>(significand)));
   long double x;
   std::memcpy(&x, raw, sizeof x);
   return x;
