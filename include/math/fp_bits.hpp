@@ -49,12 +49,19 @@ struct x87_bits {
 // cannot forward the store to it and waits for the cache instead. The
 // compiler widens a plain 2-byte copy of a 16-byte object to such a word, so
 // the sign-exponent read is written out: one movzwl, whose memory operand is
-// x itself, so it is ordered after every store of x.
+// those two bytes of x, so it is ordered after every store to them.
 inline x87_bits to_bits(const long double& x) noexcept {
   x87_bits b;
   std::memcpy(&b.significand, &x, 8);
   unsigned se;
-  __asm__("movzwl 8+%1, %0" : "=r"(se) : "m"(x));
+  // The operand is the two bytes at offset 8 themselves: "8+%1" on x's own
+  // operand reads "8+(%rdi)" when x lies behind a pointer, which GNU as takes
+  // with a warning and clang's assembler rejects.
+  struct [[gnu::may_alias]] sign_exponent_bytes {
+    unsigned char b[2];
+  };
+  const auto* field = reinterpret_cast<const sign_exponent_bytes*>(reinterpret_cast<const unsigned char*>(&x) + 8);
+  __asm__("movzwl %1, %0" : "=r"(se) : "m"(*field));
   b.sign_exponent = static_cast<std::uint16_t>(se);
   return b;
 }
