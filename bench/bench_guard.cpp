@@ -32,19 +32,17 @@ template <class Core>
   return Core()(x);
 }
 template <class Core>
-[[gnu::noinline]] long double guarded(long double x) {
-  if (math::detail::default_control_word_in_place()) return unguarded<Core>(x);
-  return math::detail::under_default_control_word<unguarded<Core>>(math::detail::encoding_of(x));
+[[gnu::naked, gnu::noinline]] long double guarded(long double) {
+  ORV_KESTLE_CONTROL_WORD_DISPATCH(unguarded<Core>, math::detail::under_default_control_word_from<unguarded<Core>, long double>);
 }
 template <class Core>
 [[gnu::noinline]] long double unguarded2(long double x, long double y) {
   return Core()(x, y);
 }
 template <class Core>
-[[gnu::noinline]] long double guarded2(long double x, long double y) {
-  if (math::detail::default_control_word_in_place()) return unguarded2<Core>(x, y);
-  return math::detail::under_default_control_word<unguarded2<Core>>(math::detail::encoding_of(x),
-                                                                    math::detail::encoding_of(y));
+[[gnu::naked, gnu::noinline]] long double guarded2(long double, long double) {
+  ORV_KESTLE_CONTROL_WORD_DISPATCH(unguarded2<Core>,
+                                   math::detail::under_default_control_word_from<unguarded2<Core>, long double, long double>);
 }
 
 #define KESTLE_CORE(name, body)                                  \

@@ -16,9 +16,8 @@ namespace math = orv_kestle::math;
 }
 }  // namespace
 
-extern "C" long double orv_kestle_asinhl(long double x) noexcept {
-  if (math::detail::default_control_word_in_place()) return asinhl_body(x);
-  return math::detail::under_default_control_word<asinhl_body>(math::detail::encoding_of(x));
+extern "C" [[gnu::naked]] long double orv_kestle_asinhl(long double) noexcept {
+  ORV_KESTLE_CONTROL_WORD_DISPATCH(asinhl_body, math::detail::under_default_control_word_from<asinhl_body, long double>);
 }
 
 // Load-time initialisation of this file: the Lanczos tables, then expm1 (filled on first use).

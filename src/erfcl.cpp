@@ -18,9 +18,8 @@ namespace math = orv_kestle::math;
 
 // erfc has no public template of its own: the core with the complement flag
 // set, then the final result check.
-extern "C" long double orv_kestle_erfcl(long double x) noexcept {
-  if (math::detail::default_control_word_in_place()) return erfcl_body(x);
-  return math::detail::under_default_control_word<erfcl_body>(math::detail::encoding_of(x));
+extern "C" [[gnu::naked]] long double orv_kestle_erfcl(long double) noexcept {
+  ORV_KESTLE_CONTROL_WORD_DISPATCH(erfcl_body, math::detail::under_default_control_word_from<erfcl_body, long double>);
 }
 
 // Load-time initialisation of this file: the erf tables, then the Lanczos tables.

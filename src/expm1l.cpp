@@ -15,9 +15,8 @@ namespace math = orv_kestle::math;
 }
 }  // namespace
 
-extern "C" long double orv_kestle_expm1l(long double x) noexcept {
-  if (math::detail::default_control_word_in_place()) return expm1l_body(x);
-  return math::detail::under_default_control_word<expm1l_body>(math::detail::encoding_of(x));
+extern "C" [[gnu::naked]] long double orv_kestle_expm1l(long double) noexcept {
+  ORV_KESTLE_CONTROL_WORD_DISPATCH(expm1l_body, math::detail::under_default_control_word_from<expm1l_body, long double>);
 }
 
 // Load-time initialisation of this file: expm1 (filled on first use), then the Lanczos tables.

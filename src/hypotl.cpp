@@ -15,10 +15,8 @@ namespace math = orv_kestle::math;
 }
 }  // namespace
 
-extern "C" long double orv_kestle_hypotl(long double x, long double y) noexcept {
-  if (math::detail::default_control_word_in_place()) return hypotl_body(x, y);
-  return math::detail::under_default_control_word<hypotl_body>(math::detail::encoding_of(x),
-                                                               math::detail::encoding_of(y));
+extern "C" [[gnu::naked]] long double orv_kestle_hypotl(long double, long double) noexcept {
+  ORV_KESTLE_CONTROL_WORD_DISPATCH(hypotl_body, math::detail::under_default_control_word_from<hypotl_body, long double, long double>);
 }
 
 // Load-time initialisation of this file: the Lanczos tables.

@@ -15,9 +15,8 @@ namespace math = orv_kestle::math;
 }
 }  // namespace
 
-extern "C" long double orv_kestle_log1pl(long double x) noexcept {
-  if (math::detail::default_control_word_in_place()) return log1pl_body(x);
-  return math::detail::under_default_control_word<log1pl_body>(math::detail::encoding_of(x));
+extern "C" [[gnu::naked]] long double orv_kestle_log1pl(long double) noexcept {
+  ORV_KESTLE_CONTROL_WORD_DISPATCH(log1pl_body, math::detail::under_default_control_word_from<log1pl_body, long double>);
 }
 
 // Load-time initialisation of this file: the Lanczos tables.

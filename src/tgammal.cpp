@@ -15,9 +15,8 @@ namespace math = orv_kestle::math;
 }
 }  // namespace
 
-extern "C" long double orv_kestle_tgammal(long double x) noexcept {
-  if (math::detail::default_control_word_in_place()) return tgammal_body(x);
-  return math::detail::under_default_control_word<tgammal_body>(math::detail::encoding_of(x));
+extern "C" [[gnu::naked]] long double orv_kestle_tgammal(long double) noexcept {
+  ORV_KESTLE_CONTROL_WORD_DISPATCH(tgammal_body, math::detail::under_default_control_word_from<tgammal_body, long double>);
 }
 
 // Load-time initialisation of this file: the Lanczos tables.

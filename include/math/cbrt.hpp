@@ -44,6 +44,7 @@ T cbrt_imp(T z, const Policy& pol) {
   };
   constexpr T tolerance = 0x1p-23L;
 
+  const fp::x87_bits b = fp::to_bits(z);
   // +-inf and NaN fail the test.
   if (!(std::fabs(z) <= fp::max_value)) return policies::report_domain_error<T>(pol);
   T sign = 1;
@@ -55,8 +56,18 @@ T cbrt_imp(T z, const Policy& pol) {
   // Both scalings are exact: z 2^192 is normal and its root at least 2^-5417.
   if (z < fp::min_normal) return sign * (cbrt_imp(z * 0x1p192L, pol) * 0x1p-64L);
 
+  // g and e from the encoding of the argument as passed (z without its sign
+  // has the same significand and exponent), so z is not stored again to be
+  // read in pieces. Pseudo-denormals go through frexp.
   int e;
-  const T g = fp::frexp(z, &e);
+  T g;
+  if (b.is_normal_encoding()) {
+    constexpr unsigned half = fp::x87_bits::exponent_bias - 1;  // the field of [0.5, 1)
+    e = static_cast<int>(b.exponent()) - static_cast<int>(half);
+    g = fp::from_bits(static_cast<std::uint16_t>(half), b.significand);
+  } else {
+    g = fp::frexp(z, &e);
+  }
   T guess = tools::evaluate_polynomial(P, g);
 
   // e = 3q + r with q truncated toward zero, so r has the sign of e.

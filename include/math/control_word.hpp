@@ -96,9 +96,9 @@ inline bool default_control_word_in_place() noexcept {
 //
 // An export is written as two tail calls, with body out of line:
 //   if (default_control_word_in_place()) return body(x);
-//   return under_default_control_word<body>(encoding_of(x));
-// The first is a jump that leaves the arguments where the caller put them;
-// the second takes their encodings, two integer loads each. Inlining the
+//   return under_default_control_word_from<body>(x);
+// Both are jumps that leave the arguments where the caller put them; the
+// second reads their encodings, two integer loads each. Inlining the
 // body, or passing this path a long double or its address, makes the
 // compiler load or copy the argument through the x87 on the hot path as well:
 // an 80-bit load costs about 18 cycles on some cores, and the body's reads of
@@ -128,6 +128,32 @@ template <auto F, class... A>
   return r;
 }
 
+// The cold path as an export reaches it: a tail call with the arguments
+// where the caller put them, their encodings read here. Reading them in the
+// export itself, before its control-word test, had the compiler load them on
+// the hot path too and store them back, in two 8-byte and 4-byte pieces,
+// for the jump to the body: the body's 10-byte load of x then waited for the
+// cache, as it cannot be forwarded from two stores.
+template <auto F, class... A>
+[[gnu::noinline, gnu::cold]] auto under_default_control_word_from(A... x) noexcept {
+  return under_default_control_word<F>(encoding_of(x)...);
+}
+
 }  // namespace detail
 }  // namespace math
 }  // namespace orv_kestle
+
+// The body of a naked export, in place of the two tail calls above: the
+// control word is stored below the stack pointer (the red zone) and compared,
+// and the export jumps to the body or to the cold path with the stack and the
+// arguments exactly as its caller left them. A compiled export copies every
+// stack argument through the x87 for its jump (an 80-bit load and store),
+// and the stack protector adds a frame for the control word's slot. The
+// compiler puts the endbr64 of indirect-branch tracking before it.
+#define ORV_KESTLE_CONTROL_WORD_DISPATCH(body, ...)                 \
+  __asm__("fnstcw -8(%%rsp)\n\t"                                       \
+          "cmpw $0x037F, -8(%%rsp)\n\t"                                \
+          "jne %P1\n\t"                                                \
+          "jmp %P0"                                                    \
+          :                                                            \
+          : "i"(body), "i"(__VA_ARGS__))

@@ -6,6 +6,8 @@
 // exponent. The padding bytes are never read.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -46,24 +48,33 @@ struct x87_bits {
 // the caller's 10-byte store of the value only in part, so the processor
 // cannot forward the store to it and waits for the cache instead. The
 // compiler widens a plain 2-byte copy of a 16-byte object to such a word, so
-// the sign-exponent read is written out: one movzwl from x's address plus 8,
-// with x itself as a memory operand of the statement, so that it is ordered
-// after every store of x. (The address goes in a register: a displacement
-// added to an operand's own addressing is not accepted by every assembler.)
+// the sign-exponent read is written out: one movzwl, whose memory operand is
+// those two bytes of x, so it is ordered after every store to them.
 inline x87_bits to_bits(const long double& x) noexcept {
   x87_bits b;
   std::memcpy(&b.significand, &x, 8);
   unsigned se;
-  __asm__("movzwl 8(%1), %0" : "=r"(se) : "r"(&x), "m"(x));
+  // The operand is the two bytes at offset 8 themselves: "8+%1" on x's own
+  // operand reads "8+(%rdi)" when x lies behind a pointer, which GNU as takes
+  // with a warning and clang's assembler rejects.
+  struct [[gnu::may_alias]] sign_exponent_bytes {
+    unsigned char b[2];
+  };
+  const auto* field = reinterpret_cast<const sign_exponent_bytes*>(reinterpret_cast<const unsigned char*>(&x) + 8);
+  __asm__("movzwl %1, %0" : "=r"(se) : "m"(*field));
   b.sign_exponent = static_cast<std::uint16_t>(se);
   return b;
 }
 
 // Builds the value in one 16-byte store (the padding zero) and loads it from
 // there: the 10-byte load lies inside that one store and is forwarded from it,
-// where two separate stores of 8 and 2 bytes could not both be forwarded.
+// where two separate stores of 8 and 2 bytes could not both be forwarded. A
+// plain two-word copy is compiled as two 8-byte stores, so the store is
+// written as one SSE store of the pair.
 inline long double from_bits(std::uint16_t sign_exponent, std::uint64_t significand) noexcept {
-  alignas(16) std::uint64_t raw[2] = {significand, sign_exponent};
+  alignas(16) unsigned char raw[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(raw),
+                  _mm_set_epi64x(static_cast<long long>(sign_exponent), static_cast<long long>(significand)));
   long double x;
   std::memcpy(&x, raw, sizeof x);
   return x;
