@@ -66,6 +66,16 @@ inline T sqrt1pm1_imp(T a, const Policy& pol) {
       expm1_imp(math::log1p(a, pol) * 0.5L, tools::precision_tag64(), pol));
 }
 
+// asinh's log1p form for eps^1/4 <= x < 0.5, out of line: log1p reads its
+// arguments' encodings from memory, and those address-taken temporaries would
+// otherwise give every path of asinh a stack-protector frame. x^2 < 0.25, so
+// the square-root step takes its expm1 form.
+template <class T, class Policy>
+[[gnu::noinline]] T asinh_log1p_form(T x, const Policy& pol) {
+  const T t = sqrt1pm1_imp(x * x, pol);
+  return math::log1p(x + t, pol);
+}
+
 // asinh with the final result check inside: a negative argument is computed
 // from its magnitude, whose result is checked before it is negated.
 template <class T, class Policy>
@@ -81,11 +91,7 @@ T asinh_imp(T x, const Policy& pol) {
       if (x >= 0x1p8000L) return ::logl(x) + ln_two;
       return (::logl(x) + ln_two) + 1 / (x * (4 * x));
     }
-    if (x < 0.5L) {
-      // x^2 < 0.25, so the square-root step takes its expm1 form.
-      const T t = sqrt1pm1_imp(x * x, pol);
-      return math::log1p(x + t, pol);
-    }
+    if (x < 0.5L) return asinh_log1p_form(x, pol);
     return ::logl(x + ::sqrtl(x * x + 1));
   }
   if (__builtin_islessequal(x, -fp::forth_root_epsilon)) return -policies::check_final_result(asinh_imp(-x, pol));
@@ -111,6 +117,14 @@ T acosh_imp(T x, const Policy& pol) {
   return ::logl(x + ::sqrtl(x * x - 1));
 }
 
+// atanh's log1p form, out of line: log1p reads its argument's encoding from
+// memory, and the stored -x, an address-taken temporary, would otherwise give
+// every path of atanh a stack-protector frame and a store of x.
+template <class T, class Policy>
+[[gnu::noinline]] T atanh_log1p_form(T x, const Policy& pol) {
+  return (math::log1p(x, pol) - math::log1p(-x, pol)) * 0.5L;
+}
+
 template <class T, class Policy>
 T atanh_imp(T x, const Policy& pol) {
   static const char* const function = "orv_kestle::math::atanh<%1%>(%1%)";
@@ -127,7 +141,7 @@ T atanh_imp(T x, const Policy& pol) {
     return x;
   }
   if (a < fp::forth_root_epsilon) return x + ((x * x) * x) / 3;
-  if (a < 0.5L) return (math::log1p(x, pol) - math::log1p(-x, pol)) * 0.5L;
+  if (a < 0.5L) return atanh_log1p_form(x, pol);
   return ::logl((x + 1) / (1 - x)) * 0.5L;
 }
 
