@@ -94,26 +94,18 @@ inline bool default_control_word_in_place() noexcept {
 // F(a...) under the default control word and MXCSR rounding and masks, the
 // caller's given back, for a caller whose control word is not the default.
 //
-// An export is written as two tail calls, with body out of line:
+// An export is a dispatch to an out-of-line body (ORV_KESTLE_CONTROL_WORD_DISPATCH
+// below; nextafter and nexttoward write it as two tail calls:
 //   if (default_control_word_in_place()) return body(x);
-//   return under_default_control_word_from<body>(x);
-// Both are jumps that leave the arguments where the caller put them; the
+//   return under_default_control_word<body>(encoding_of(x));).
+// Both ways are jumps that leave the arguments where the caller put them; the
 // second reads their encodings, two integer loads each. Inlining the
 // body, or passing this path a long double or its address, makes the
 // compiler load or copy the argument through the x87 on the hot path as well:
 // an 80-bit load costs about 18 cycles on some cores, and the body's reads of
 // a fresh copy in pieces stall store forwarding.
-struct argument_encoding {
-  std::uint64_t significand;
-  std::uint16_t sign_exponent;
-};
-
-inline argument_encoding encoding_of(const long double& x) noexcept {
-  argument_encoding e;
-  std::memcpy(&e.significand, &x, 8);
-  std::memcpy(&e.sign_exponent, reinterpret_cast<const unsigned char*>(&x) + 8, 2);
-  return e;
-}
+// The arguments' encodings, read with exactly an 8- and a 2-byte load each.
+inline fp::x87_bits encoding_of(const long double& x) noexcept { return fp::to_bits(x); }
 
 template <auto F, class... A>
 [[gnu::noinline, gnu::cold]] auto under_default_control_word(A... encodings) noexcept {
@@ -122,7 +114,7 @@ template <auto F, class... A>
   const unsigned default_csr = (csr & ~mxcsr_rounding) | mxcsr_masks;
   load_control_word(default_control_word);
   if (csr != default_csr) _mm_setcsr(default_csr);
-  auto r = pinned_call(F, fp::from_bits(encodings.sign_exponent, encodings.significand)...);
+  auto r = pinned_call(F, fp::from_bits(encodings)...);
   if (csr != default_csr) _mm_setcsr((_mm_getcsr() & mxcsr_flags) | (csr & ~mxcsr_flags));
   load_control_word(caller);
   return r;

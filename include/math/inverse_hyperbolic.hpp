@@ -51,7 +51,7 @@ constexpr long double ln_two = 0.693147180559945309417232121458176568L;
 // as it is. Out of line: reading the encoding needs x in memory, and the
 // store would otherwise be made on every path.
 [[gnu::noinline, gnu::cold]] inline long double quiet_if_signalling(long double x) noexcept {
-  const argument_encoding b = encoding_of(x);  // read where the argument lies, no copy
+  const fp::x87_bits b = fp::to_bits(x);  // read where the argument lies, no copy
   constexpr std::uint64_t integer_bit = std::uint64_t(1) << 63, quiet_bit = std::uint64_t(1) << 62;
   const bool signalling = (b.sign_exponent & 0x7FFF) == 0x7FFF &&
                           (b.significand & (integer_bit | quiet_bit)) == integer_bit && b.significand != integer_bit;
