@@ -31,27 +31,15 @@ namespace detail {
 template <class T, class Policy>
 T cbrt_imp(T z, const Policy& pol);
 
-// Zeros, infinities, NaNs and the encodings that are neither normal nor
-// denormal, out of line. The x87 takes unnormals, pseudo-infinities and
-// pseudo-NaNs as invalid operands: the first comparison raises invalid and
-// fails for them as for a NaN. Of the finite ones only zeros and
-// pseudo-denormals (exponent field 0 with the integer bit set, the value of
-// an exponent field of 1) remain. A pseudo-denormal is rebuilt from frexp's
-// g and e as the normal encoding of the same value, whose root is the same
-// computation on the same numbers.
+// A pseudo-denormal (exponent field 0 with the integer bit set, the value of
+// an exponent field of 1), rebuilt from frexp's g and e as the normal
+// encoding of the same value, whose root is the same computation on the same
+// numbers. Out of line: the C library's frexpl takes the address of e.
 template <class T, class Policy>
-[[gnu::noinline, gnu::cold]] T cbrt_unusual(T z, const Policy& pol) {
-  if (!(std::fabs(z) <= fp::max_value)) return policies::report_domain_error<T>(pol);
-  T sign = 1;
-  if (z < 0) {
-    sign = -1;
-    z = -z;
-  }
-  if (z == 0) return 0;  // the sign of a zero is not carried
+[[gnu::noinline, gnu::cold]] T cbrt_pseudo_denormal(T z, const Policy& pol) {
   int e;
   const fp::x87_bits g = fp::to_bits(fp::frexp(z, &e));
-  const T normal = fp::from_bits(static_cast<std::uint16_t>(g.exponent() + e), g.significand);
-  return sign * cbrt_imp(normal, pol);
+  return cbrt_imp(fp::from_bits(static_cast<std::uint16_t>(g.exponent() + e), g.significand), pol);
 }
 
 template <class T, class Policy>
@@ -95,7 +83,16 @@ T cbrt_imp(T z, const Policy& pol) {
     g = fp::from_bits(static_cast<std::uint16_t>(half), b.significand << leading_zeros);
     denormal = true;
   } else {
-    return cbrt_unusual(z, pol);
+    // Zeros, infinities, NaNs and the encodings that are neither normal nor
+    // denormal. The x87 takes unnormals, pseudo-infinities and pseudo-NaNs as
+    // invalid operands: the first comparison raises invalid and fails for
+    // them as for a NaN. Of the finite ones only zeros and pseudo-denormals
+    // remain.
+    if (!(std::fabs(z) <= fp::max_value)) return policies::report_domain_error<T>(pol);
+    T sign = 1;
+    if (z < 0) sign = -1;
+    if (z == 0) return 0;  // the sign of a zero is not carried
+    return sign * cbrt_pseudo_denormal(std::fabs(z), pol);
   }
   T guess = tools::evaluate_polynomial(P, g);
 
