@@ -2,7 +2,9 @@
 // denormal range, accuracy against MPFR.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -95,6 +97,35 @@ TEST(Cbrt, ExponentEdgeCases) {
 TEST(Cbrt, DenormalArgumentsAreAccurate) {
   for (long double x : {min_denormal, 2 * min_denormal, 3 * min_denormal, 0x1p-16400L, down(min_normal)}) {
     EXPECT_LE(std::fabs(cbrt_error(x)), bound) << describe(x);
+  }
+}
+
+// A pseudo-denormal (exponent field 0, integer bit set) has the value of the
+// same significand under an exponent field of 1, and its root is that
+// number's root, sign included; an unnormal is no number and reports a
+// domain error.
+TEST(Cbrt, EncodingsOutsideTheNormalRange) {
+  struct row {
+    std::uint16_t sign_exponent;
+    std::uint64_t significand;
+  } pseudo_denormals[] = {
+      {0x0000, 0x8000000000000000ull}, {0x0000, 0xC90FDAA22168C235ull},
+      {0x0000, 0xFFFFFFFFFFFFFFFFull}, {0x8000, 0xA000000000000001ull},
+  };
+  for (const row& r : pseudo_denormals) {
+    const long double x = from_encoding(r.sign_exponent, r.significand);
+    const long double same_value = from_encoding(static_cast<std::uint16_t>(r.sign_exponent | 1), r.significand);
+    SCOPED_TRACE(describe(x));
+    const auto got = call_with_errno([&] { return orv_kestle_cbrtl(x); });
+    EXPECT_SAME_BITS(got.value, orv_kestle_cbrtl(same_value));
+    EXPECT_EQ(got.err, 0);
+  }
+  for (const row& r : {row{0x3FFF, 0x4000000000000000ull}, row{0x8001, 0x7FFFFFFFFFFFFFFFull}}) {
+    const long double x = from_encoding(r.sign_exponent, r.significand);
+    SCOPED_TRACE(describe(x));
+    const auto got = call_with_errno([&] { return orv_kestle_cbrtl(x); });
+    EXPECT_SAME_BITS(got.value, library_nan);
+    EXPECT_EQ(got.err, EDOM);
   }
 }
 

@@ -29,6 +29,20 @@ namespace math {
 namespace detail {
 
 template <class T, class Policy>
+T cbrt_imp(T z, const Policy& pol);
+
+// A pseudo-denormal (exponent field 0 with the integer bit set, the value of
+// an exponent field of 1), rebuilt from frexp's g and e as the normal
+// encoding of the same value, whose root is the same computation on the same
+// numbers. Out of line: the C library's frexpl takes the address of e.
+template <class T, class Policy>
+[[gnu::noinline, gnu::cold]] T cbrt_pseudo_denormal(T z, const Policy& pol) {
+  int e;
+  const fp::x87_bits g = fp::to_bits(fp::frexp(z, &e));
+  return cbrt_imp(fp::from_bits(static_cast<std::uint16_t>(g.exponent() + e), g.significand), pol);
+}
+
+template <class T, class Policy>
 T cbrt_imp(T z, const Policy& pol) {
   // [0.5, 1), variable g: cbrt(g) ~ P(g), within 2^-19.6 (1.3e-6) relative (at
   // worst near 0.73).
@@ -43,61 +57,74 @@ T cbrt_imp(T z, const Policy& pol) {
       1.25992104989487319067e+0, 1.58740105196819958344e+0,
   };
   constexpr T tolerance = 0x1p-23L;
+  constexpr unsigned half = fp::x87_bits::exponent_bias - 1;  // the field of [0.5, 1)
 
+  // The case is decided on the encoding of the argument as passed, and g and e
+  // (z = g 2^e, g in [0.5, 1)) are read from it, so z is not stored again to
+  // be read in pieces. A normal encoding is finite, nonzero and at least the
+  // smallest normal: none of the comparisons that sort out the other cases
+  // can succeed for it, nor raise a flag.
   const fp::x87_bits b = fp::to_bits(z);
-  // +-inf and NaN fail the test.
-  if (!(std::fabs(z) <= fp::max_value)) return policies::report_domain_error<T>(pol);
-  T sign = 1;
-  if (z < 0) {
-    sign = -1;
-    z = -z;
-  }
-  if (z == 0) return 0;  // the sign of a zero is not carried
-  // Both scalings are exact: z 2^192 is normal and its root at least 2^-5417.
-  if (z < fp::min_normal) return sign * (cbrt_imp(z * 0x1p192L, pol) * 0x1p-64L);
-
-  // g and e from the encoding of the argument as passed (z without its sign
-  // has the same significand and exponent), so z is not stored again to be
-  // read in pieces. Pseudo-denormals go through frexp.
   int e;
   T g;
-  if (b.is_normal_encoding()) {
-    constexpr unsigned half = fp::x87_bits::exponent_bias - 1;  // the field of [0.5, 1)
+  T a;  // |z|, or |z| 2^192 for a denormal
+  bool denormal = false;
+  if (__builtin_expect(b.is_normal_encoding(), 1)) {
+    a = std::fabs(z);
     e = static_cast<int>(b.exponent()) - static_cast<int>(half);
     g = fp::from_bits(static_cast<std::uint16_t>(half), b.significand);
+  } else if (b.exponent() == 0 && !b.integer_bit() && b.significand != 0) {
+    // Scaled by 2^192 (see above). With s the significand and n its bit
+    // length, z = s 2^-16445, so g is s shifted up by 64 - n and
+    // z 2^192 = g 2^(n - 16445 + 192).
+    a = std::fabs(z) * 0x1p192L;
+    const int leading_zeros = __builtin_clzll(b.significand);
+    e = (64 - leading_zeros) - 16445 + 192;
+    g = fp::from_bits(static_cast<std::uint16_t>(half), b.significand << leading_zeros);
+    denormal = true;
   } else {
-    g = fp::frexp(z, &e);
+    // Zeros, infinities, NaNs and the encodings that are neither normal nor
+    // denormal. The x87 takes unnormals, pseudo-infinities and pseudo-NaNs as
+    // invalid operands: the first comparison raises invalid and fails for
+    // them as for a NaN. Of the finite ones only zeros and pseudo-denormals
+    // remain.
+    if (!(std::fabs(z) <= fp::max_value)) return policies::report_domain_error<T>(pol);
+    T sign = 1;
+    if (z < 0) sign = -1;
+    if (z == 0) return 0;  // the sign of a zero is not carried
+    return sign * cbrt_pseudo_denormal(std::fabs(z), pol);
   }
   T guess = tools::evaluate_polynomial(P, g);
 
-  // e = 3q + r with q truncated toward zero, so r has the sign of e.
+  // e = 3q + r with q truncated toward zero, so r has the sign of e. The
+  // factor 2^(r/3) and the power 2^q are one number, built on the encoding
+  // of the tabulated factor: scaling by 2^q is exact on either side of the
+  // rounded product (no argument brings P(g) 2^q or its product near the
+  // limits of the format), so P(g) 2^q 2^(r/3) is the same number either way.
   const int q = e / 3;
   const int r = e - 3 * q;
-  if (q >= 1 && q <= 63) {
-    guess *= static_cast<T>(std::uint64_t(1) << q);
-  } else if (q >= -63 && q <= 0) {
-    guess /= static_cast<T>(std::uint64_t(1) << -q);
-  } else {
-    guess = fp::ldexp(guess, q);
-  }
-  guess *= correction[r + 2];
+  const fp::x87_bits factor = fp::to_bits(correction[r + 2]);
+  guess *= fp::from_bits(static_cast<std::uint16_t>(factor.sign_exponent + q), factor.significand);
 
   if (e <= 16380) {
     T ratio;
     do {
       const T c = (guess * guess) * guess;
-      ratio = ((z + c) + z) / ((c + c) + z);
+      ratio = ((a + c) + a) / ((c + c) + a);
       guess *= ratio;
     } while (std::fabs(1 - ratio) > tolerance);
   } else {
-    // z >= 2^16380: the cube of the guess may overflow.
+    // |z| >= 2^16380: the cube of the guess may overflow.
     T d;
     do {
-      d = ((guess * guess) - z / guess) / ((guess + guess) + z / (guess * guess));
+      d = ((guess * guess) - a / guess) / ((guess + guess) + a / (guess * guess));
       guess -= d;
     } while (std::fabs(d) > guess * tolerance);
   }
-  return sign * guess;
+  // Both are exact: the root of a scaled denormal is normal, and so is its
+  // quotient by 2^64.
+  if (denormal) guess *= 0x1p-64L;
+  return b.sign() ? -guess : guess;
 }
 
 }  // namespace detail
