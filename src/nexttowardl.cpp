@@ -18,7 +18,7 @@ namespace math = orv_kestle::math;
 extern "C" long double orv_kestle_nexttowardl(long double x, long double y) noexcept {
   // The common steps, a normal value to a normal neighbour, are exact on the
   // encoding and need no control-word guard; the rest runs under it.
-  if (long double r; math::nextafter_on_encoding(x, y, &r)) return r;
+  if (long double r; math::nextafter_on_encoding(x, y, math::policies::c99_policy(), &r)) return r;
   if (math::detail::default_control_word_in_place()) return nexttowardl_body(x, y);
   return math::detail::under_default_control_word<nexttowardl_body>(math::detail::encoding_of(x),
                                                                     math::detail::encoding_of(y));

@@ -78,16 +78,30 @@ struct min_shift_initializer : initializer_base<min_shift_initializer<T>> {
   static void do_init() noexcept { get_min_shift_value<T>(); }
 };
 
-// The smallest positive value of the caller's current arithmetic. MXCSR is
-// read on every call: its flush-to-zero (bit 15) and denormals-are-zero (bit 6)
-// bits are per thread and may change between calls.
+// Whether MXCSR flushes denormals: its flush-to-zero (bit 15) or
+// denormals-are-zero (bit 6) bit. MXCSR is read on every call: the bits are
+// per thread and may change between calls.
+inline bool mxcsr_flushes_denormals() noexcept {
+  constexpr unsigned flush_to_zero = 1u << 15;
+  constexpr unsigned denormals_are_zero = 1u << 6;
+  return (_mm_getcsr() & (flush_to_zero | denormals_are_zero)) != 0;
+}
+
+// The smallest positive value of the caller's current arithmetic.
 template <class T = long double>
 inline T get_smallest_value() noexcept {
   const auto& m = tools::runtime_table<smallest_value_source>::get();
-  constexpr unsigned flush_to_zero = 1u << 15;
-  constexpr unsigned denormals_are_zero = 1u << 6;
-  if (_mm_getcsr() & (flush_to_zero | denormals_are_zero)) return fp::min_normal;
+  if (mxcsr_flushes_denormals()) return fp::min_normal;
   return m[0];
+}
+
+// The encoding of get_smallest_value(): the table's value read in place, or
+// the smallest normal value (exponent field 1, the integer bit alone) while
+// MXCSR flushes. The table is requested first, as there.
+inline fp::x87_bits smallest_value_encoding() noexcept {
+  const auto& m = tools::runtime_table<smallest_value_source>::get();
+  if (mxcsr_flushes_denormals()) return {fp::x87_bits::integer_bit_mask, 1};
+  return fp::to_bits(m[0]);
 }
 
 // 2^k, one unit in the last place of a value with frexpl exponent k + 64;
@@ -106,24 +120,69 @@ inline T step_of_exponent(int k) noexcept {
   return fp::ldexp(1.0L, k);
 }
 
-// One step on the encoding, for a normal x whose neighbour in that direction
-// is normal too (biased exponent 2 to 0x7FFD): there x +- 2^(e - 64), the
-// steps' exact sum, is the adjacent encoding, with the carry into the
-// exponent or the borrow from it that the sum makes. Away from zero the
-// significand grows, towards zero it shrinks; 0 on return means "not such an
-// x", and the steps decide.
-inline bool step_encoding(const long double& x, bool up, long double* out) noexcept {
-  fp::x87_bits b = fp::to_bits(x);
+// One step from x towards +inf (up) or -inf on its encoding, with the bits,
+// the errno and the flags of the arithmetic steps below. Stores the result and
+// returns true; false where the arithmetic steps must decide.
+// - A normal x (exponent field 1 to 0x7FFE): x +- 2^(e - 64), the steps' exact
+//   sum, is the adjacent encoding, with the carry into the exponent or the
+//   borrow from it that the sum makes. Away from zero the significand grows,
+//   towards zero it shrinks. From the largest finite value away from zero the
+//   step is the overflow report. Left to the steps: the smallest normal value
+//   towards zero, whose step 2^-16445 is a denormal operand of the x87 sum
+//   (the sum raises the denormal-operand flag, which the caller sees).
+// - Zero and denormals: the step s is the smallest value of the current
+//   arithmetic (smallest_value_encoding), a denormal or the smallest normal
+//   value. From zero the result is +-s. A denormal has the value of its
+//   significand times 2^-16445, and so has s (its exponent field is 0 or 1),
+//   so x +- s is the sum or difference of the significands: away from zero
+//   the sum, whose exponent field becomes 1 once it reaches 2^63; towards zero
+//   the difference, which is +0 (never -0) where |x| <= s. That +0 is the x87
+//   difference d - d, and, while MXCSR flushes (s is then larger than every
+//   denormal), the end of a step that would otherwise cross zero.
+// - An infinity stepped towards zero: +-the largest finite value.
+// NaNs, the other infinite steps and the encodings outside these (the x87
+// rejects unnormals, pseudo-infinities and pseudo-NaNs; pseudo-denormals it
+// takes as values at least the smallest normal one) are left to the steps.
+template <class Policy>
+inline bool step_on_encoding(const long double& x, bool up, const Policy& pol, long double* out) noexcept {
+  using bits = fp::x87_bits;
+  bits b = fp::to_bits(x);
   const unsigned field = b.exponent();
-  if (field < 2 || field >= fp::x87_bits::max_finite_exponent || !b.integer_bit()) return false;
-  if (up != b.sign()) {  // away from zero
-    if (++b.significand == 0) {
-      b.significand = fp::x87_bits::integer_bit_mask;
-      ++b.sign_exponent;
+  const bool away = up != b.sign();
+  if (field - 1 < bits::max_finite_exponent && b.integer_bit()) {  // normal
+    if (away) {
+      if (++b.significand == 0) {
+        if (field == bits::max_finite_exponent) {
+          const long double inf = policies::report_overflow_error<long double>(pol);
+          *out = up ? inf : -inf;
+          return true;
+        }
+        b.significand = bits::integer_bit_mask;
+        ++b.sign_exponent;
+      }
+    } else if (b.significand-- == bits::integer_bit_mask) {
+      if (field == 1) return false;  // the smallest normal value towards zero
+      b.significand = ~std::uint64_t(0);
+      --b.sign_exponent;
     }
-  } else if (b.significand-- == fp::x87_bits::integer_bit_mask) {  // towards zero
-    b.significand = ~std::uint64_t(0);
-    --b.sign_exponent;
+  } else if (field == 0 && !b.integer_bit()) {  // zero or denormal
+    const bits s = smallest_value_encoding();
+    if (b.significand == 0) {
+      b = s;
+      if (!up) b.sign_exponent |= bits::sign_mask;
+    } else if (away) {
+      b.significand += s.significand;  // below 2^64: x's is below 2^63, s's at most 2^63
+      b.sign_exponent |= static_cast<std::uint16_t>(b.significand >> 63);
+    } else if (b.significand <= s.significand) {
+      b = {0, 0};
+    } else {
+      b.significand -= s.significand;
+    }
+  } else if (field == bits::max_exponent && b.significand == bits::integer_bit_mask && !away) {  // infinity
+    *out = b.sign() ? -fp::max_value : fp::max_value;
+    return true;
+  } else {
+    return false;
   }
   *out = fp::from_bits(b);
   return true;
@@ -132,7 +191,7 @@ inline bool step_encoding(const long double& x, bool up, long double* out) noexc
 // The next representable value above x.
 template <class T, class Policy>
 T float_next_imp(const T& x, const Policy& pol) {
-  if (T r; step_encoding(x, true, &r)) return r;
+  if (T r; step_on_encoding(x, true, pol, &r)) return r;
   if (!std::isfinite(x)) {
     if (x < 0) return -fp::max_value;
     return policies::report_domain_error<T>(pol);  // NaN or +inf
@@ -160,7 +219,7 @@ T float_next_imp(const T& x, const Policy& pol) {
 // The next representable value below x: the mirror image of float_next_imp.
 template <class T, class Policy>
 T float_prior_imp(const T& x, const Policy& pol) {
-  if (T r; step_encoding(x, false, &r)) return r;
+  if (T r; step_on_encoding(x, false, pol, &r)) return r;
   if (!std::isfinite(x)) {
     if (x > 0) return fp::max_value;
     return policies::report_domain_error<T>(pol);  // NaN or -inf
@@ -185,18 +244,28 @@ T float_prior_imp(const T& x, const Policy& pol) {
 
 // nextafter(x, y); nexttoward is the same operation for long double. The cores
 // take the policy form without the promotion components; they report alike.
-// The part of nextafter computed exactly on the encoding, which needs no
-// particular x87 control word: x = y, and a normal x whose neighbour towards
-// y is normal. Stores the result and returns true there; false where the
-// steps below must decide (a NaN, zeros, denormals, the ends of the range).
-inline bool nextafter_on_encoding(const long double& x, const long double& y, long double* r) noexcept {
-  if (__builtin_isunordered(x, y)) return false;
-  if (y > x) return detail::step_encoding(x, true, r);
+// The part of nextafter decided exactly, which needs no particular x87
+// control word: a NaN on either side (the domain error), x = y, and every step
+// that step_on_encoding takes. Stores the result and returns true there;
+// false where the arithmetic steps must decide (the smallest normal value
+// towards zero, pseudo-denormals).
+// The order of x and y comes from one quiet x87 comparison: its flags (invalid
+// for a signalling NaN or an encoding the x87 rejects, denormal operand for a
+// denormal) are those of the comparisons of the steps.
+template <class Policy>
+inline bool nextafter_on_encoding(const long double& x, const long double& y, const Policy& pol,
+                                  long double* r) noexcept {
+  if (__builtin_isunordered(x, y)) {
+    *r = policies::report_domain_error<long double>(pol);
+    return true;
+  }
+  const policies::c99_policy_no_promotion core_pol;
+  if (__builtin_isless(x, y)) return detail::step_on_encoding(x, true, core_pol, r);
   if (x == y) {
     *r = x;
     return true;
   }
-  return detail::step_encoding(x, false, r);
+  return detail::step_on_encoding(x, false, core_pol, r);
 }
 
 template <class Policy>
