@@ -3,15 +3,7 @@
 // Method
 //   For x = g * 2^e with g in [0.5, 1) (frexpl), one unit in the last place of
 //   the 64-bit significand is 2^(e - 64), and the step x +- 2^(e - 64) is
-//   exact.
-//   - A normal x whose neighbour is normal too (biased exponent 2 to 0x7FFD)
-//     is stepped on its encoding (step_encoding): the significand is
-//     incremented or decremented, with the carry into the exponent or the
-//     borrow from it, which is that exact sum. It gives the bits of the
-//     arithmetic step without the x87, frexpl or ldexpl.
-//   The rest (zeros, denormals, the binade of the smallest normal value, the
-//   top binade, whose step up may overflow, infinities, NaNs and the
-//   encodings the x87 rejects) is stepped arithmetically:
+//   exact. The arithmetic steps (float_next_imp, float_prior_imp):
 //   - A power of two stepped towards zero lands in the binade below, whose
 //     spacing is half as wide: e is lowered by one (g = 0.5 going down,
 //     g = -0.5 going up).
@@ -23,14 +15,24 @@
 //     denormal of its sign). While MXCSR flushes, a denormal stepped towards
 //     zero is smaller than that step and ends at +0, as the step from the
 //     smallest denormal does without flushing.
-//   - Normal values below 2^-16317 (get_min_shift_value; of those, only the
-//     smallest normal binade gets here) are stepped on a copy scaled by 2^128
-//     and scaled back, so the step itself is never a denormal; both scalings
-//     are exact and the result is normal.
+//   - Normal values below 2^-16317 (get_min_shift_value) are stepped on a copy
+//     scaled by 2^128 and scaled back, so the step itself is never a
+//     denormal; both scalings are exact and the result is normal.
 //   The step below 2^-16445 is chosen by its exponent, before ldexpl is asked
 //   for it: the C library's ldexpl rounds 2^(e - 64) to 0 there and reports
 //   that underflow with ERANGE, while stepping into or within the denormal
 //   range is an ordinary result that sets nothing.
+//
+//   Every such sum is exact, so almost every step is taken on the encoding
+//   instead (step_on_encoding), with the same bits, errno and flags: the
+//   significand of a normal value is incremented or decremented, with the
+//   carry into the exponent or the borrow from it; a zero or a denormal adds
+//   or subtracts the significand of the smallest value; an infinity goes to
+//   the largest finite value. The exports decide x against y on the encodings
+//   too where the x87 comparison would raise no flag (nextafter_on_encoding),
+//   and need the control-word guard only for the few steps left to the
+//   arithmetic: the smallest normal value towards zero, whose step is a
+//   denormal operand of the x87 sum, and pseudo-denormals.
 //
 //   nextafter: a NaN on either side is a domain error (a NaN direction has no
 //   meaning); y > x steps up, y < x steps down, x = y returns x itself (so
@@ -240,26 +242,76 @@ T float_prior_imp(const T& x, const Policy& pol) {
   return x - step;
 }
 
+// Whether the x87 comparison of this encoding with another raises no flag and
+// orders it by its value: zeros, normal values, infinities and quiet NaNs.
+// Denormals raise the denormal-operand flag, signalling NaNs and the encodings
+// the x87 rejects the invalid flag; pseudo-denormals compare by a value that
+// their encoding does not show.
+inline bool compares_quietly(fp::x87_bits b) noexcept {
+  const unsigned field = b.exponent();
+  if (b.integer_bit()) {
+    if (field - 1 < fp::x87_bits::max_finite_exponent) return true;  // normal
+    // Infinity (no fraction) or quiet NaN (top fraction bit); field 0 is a
+    // pseudo-denormal.
+    return field == fp::x87_bits::max_exponent && (b.fraction() == 0 || (b.significand >> 62) == 3);
+  }
+  return field == 0 && b.significand == 0;
+}
+
+// The order of the values of such encodings that are not NaNs, as a signed
+// 80-bit integer: the magnitude is the exponent field above the significand
+// (the order of magnitudes, as every field but 0 has the integer bit), negated
+// for a negative value; both zeros are 0.
+inline __int128 order_key(fp::x87_bits b) noexcept {
+  const __int128 magnitude = static_cast<__int128>(static_cast<unsigned __int128>(b.exponent()) << 64 | b.significand);
+  return b.sign() ? -magnitude : magnitude;
+}
+
+inline bool is_nan_encoding(fp::x87_bits b) noexcept {
+  return b.exponent() == fp::x87_bits::max_exponent && b.fraction() != 0;
+}
+
 }  // namespace detail
 
-// nextafter(x, y); nexttoward is the same operation for long double. The cores
-// take the policy form without the promotion components; they report alike.
 // The part of nextafter decided exactly, which needs no particular x87
 // control word: a NaN on either side (the domain error), x = y, and every step
 // that step_on_encoding takes. Stores the result and returns true there;
 // false where the arithmetic steps must decide (the smallest normal value
 // towards zero, pseudo-denormals).
-// The order of x and y comes from one quiet x87 comparison: its flags (invalid
-// for a signalling NaN or an encoding the x87 rejects, denormal operand for a
-// denormal) are those of the comparisons of the steps.
+// Between zeros, normal values, infinities and quiet NaNs the order is read
+// from the encodings: it is the order the x87 comparison gives, and that
+// comparison raises no flag there. Any other operand is compared by the x87,
+// for the flags that the comparisons of the steps raise (invalid for a
+// signalling NaN or an encoding the x87 rejects, denormal operand for a
+// denormal). Equal encodings of a normal value are told first: x = y with the
+// fewest tests.
 template <class Policy>
 inline bool nextafter_on_encoding(const long double& x, const long double& y, const Policy& pol,
                                   long double* r) noexcept {
+  const fp::x87_bits a = fp::to_bits(x), b = fp::to_bits(y);
+  if (a.significand == b.significand && a.sign_exponent == b.sign_exponent && a.is_normal_encoding()) {
+    *r = x;
+    return true;
+  }
+  const policies::c99_policy_no_promotion core_pol;
+  if (__builtin_expect(detail::compares_quietly(a) && detail::compares_quietly(b), 1)) {
+    if (detail::is_nan_encoding(a) || detail::is_nan_encoding(b)) {
+      *r = policies::report_domain_error<long double>(pol);
+      return true;
+    }
+    const __int128 ka = detail::order_key(a), kb = detail::order_key(b);
+    if (ka < kb) return detail::step_on_encoding(x, true, core_pol, r);
+    if (ka == kb) {
+      *r = x;
+      return true;
+    }
+    return detail::step_on_encoding(x, false, core_pol, r);
+  }
+  // The same decisions from the x87 comparison.
   if (__builtin_isunordered(x, y)) {
     *r = policies::report_domain_error<long double>(pol);
     return true;
   }
-  const policies::c99_policy_no_promotion core_pol;
   if (__builtin_isless(x, y)) return detail::step_on_encoding(x, true, core_pol, r);
   if (x == y) {
     *r = x;
@@ -268,6 +320,8 @@ inline bool nextafter_on_encoding(const long double& x, const long double& y, co
   return detail::step_on_encoding(x, false, core_pol, r);
 }
 
+// nextafter(x, y); nexttoward is the same operation for long double. The cores
+// take the policy form without the promotion components; they report alike.
 template <class Policy>
 inline long double nextafter(const long double& x, const long double& y, const Policy& pol) {
   if (std::isnan(x) || std::isnan(y)) return policies::report_domain_error<long double>(pol);
