@@ -32,7 +32,8 @@
 //   too where the x87 comparison would raise no flag (nextafter_on_encoding),
 //   and need the control-word guard only for the few steps left to the
 //   arithmetic: the smallest normal value towards zero, whose step is a
-//   denormal operand of the x87 sum, and pseudo-denormals.
+//   denormal operand of the x87 sum, pseudo-denormals, and the first step
+//   from a zero or a denormal, which fills the smallest-value table.
 //
 //   nextafter: a NaN on either side is a domain error (a NaN direction has no
 //   meaning); y > x steps up, y < x steps down, x = y returns x itself (so
@@ -97,13 +98,15 @@ inline T get_smallest_value() noexcept {
   return m[0];
 }
 
-// The encoding of get_smallest_value(): the table's value read in place, or
-// the smallest normal value (exponent field 1, the integer bit alone) while
-// MXCSR flushes. The table is requested first, as there.
-inline fp::x87_bits smallest_value_encoding() noexcept {
-  const auto& m = tools::runtime_table<smallest_value_source>::get();
-  if (mxcsr_flushes_denormals()) return {fp::x87_bits::integer_bit_mask, 1};
-  return fp::to_bits(m[0]);
+// The encoding of get_smallest_value() in *s, once its table is filled: the
+// table's value read in place, or the smallest normal value (exponent field 1,
+// the integer bit alone) while MXCSR flushes. False before the first
+// get_smallest_value(), which fills the table.
+inline bool smallest_value_encoding(fp::x87_bits* s) noexcept {
+  const auto* m = tools::runtime_table<smallest_value_source>::if_filled();
+  if (!m) return false;
+  *s = mxcsr_flushes_denormals() ? fp::x87_bits{fp::x87_bits::integer_bit_mask, 1} : fp::to_bits((*m)[0]);
+  return true;
 }
 
 // 2^k, one unit in the last place of a value with frexpl exponent k + 64;
@@ -134,11 +137,12 @@ inline T step_of_exponent(int k) noexcept {
 //   (the sum raises the denormal-operand flag, which the caller sees).
 // - Zero and denormals: the step s is the smallest value of the current
 //   arithmetic (smallest_value_encoding), a denormal or the smallest normal
-//   value. From zero the result is +-s. A denormal has the value of its
-//   significand times 2^-16445, and so has s (its exponent field is 0 or 1),
-//   so x +- s is the sum or difference of the significands: away from zero
-//   the sum, whose exponent field becomes 1 once it reaches 2^63; towards zero
-//   the difference, which is +0 (never -0) where |x| <= s. That +0 is the x87
+//   value; until its table is filled the steps take these. From zero the
+//   result is +-s. A denormal has the value of its significand times
+//   2^-16445, and so has s (its exponent field is 0 or 1), so x +- s is the
+//   sum or difference of the significands: away from zero the sum, whose
+//   exponent field becomes 1 once it reaches 2^63; towards zero the
+//   difference, which is +0 (never -0) where |x| <= s. That +0 is the x87
 //   difference d - d, and, while MXCSR flushes (s is then larger than every
 //   denormal), the end of a step that would otherwise cross zero.
 // - An infinity stepped towards zero: +-the largest finite value.
@@ -168,7 +172,8 @@ inline bool step_on_encoding(const long double& x, bool up, const Policy& pol, l
       --b.sign_exponent;
     }
   } else if (field == 0 && !b.integer_bit()) {  // zero or denormal
-    const bits s = smallest_value_encoding();
+    bits s;
+    if (!smallest_value_encoding(&s)) return false;
     if (b.significand == 0) {
       b = s;
       if (!up) b.sign_exponent |= bits::sign_mask;
@@ -277,7 +282,8 @@ inline bool is_nan_encoding(fp::x87_bits b) noexcept {
 // control word: a NaN on either side (the domain error), x = y, and every step
 // that step_on_encoding takes. Stores the result and returns true there;
 // false where the arithmetic steps must decide (the smallest normal value
-// towards zero, pseudo-denormals).
+// towards zero, pseudo-denormals, the step that fills the smallest-value
+// table).
 // Between zeros, normal values, infinities and quiet NaNs the order is read
 // from the encodings: it is the order the x87 comparison gives, and that
 // comparison raises no flag there. Any other operand is compared by the x87,
