@@ -8,20 +8,29 @@
 namespace {
 namespace math = orv_kestle::math;
 
-// The computation, out of line: the export reaches it by a jump, with the
-// arguments where its caller put them.
+// The computation, out of line, by value: the cold path below passes it the
+// arguments rebuilt from their encodings.
 [[gnu::noinline]] long double nextafterl_body(long double x, long double y) noexcept {
   return math::nextafter(x, y, math::policies::c99_policy());
+}
+
+// The steps that the encoding leaves (the smallest normal value towards zero,
+// pseudo-denormals, the first step that needs the smallest-value table), under
+// the default control word. The arguments come by address, as the export
+// received them: its call then holds nothing across and needs no frame of its
+// own for the control word's slot.
+[[gnu::noinline]] long double nextafterl_steps(const long double& x, const long double& y) noexcept {
+  if (math::detail::default_control_word_in_place()) return nextafterl_body(x, y);
+  return math::detail::under_default_control_word<nextafterl_body>(math::detail::encoding_of(x),
+                                                              math::detail::encoding_of(y));
 }
 }  // namespace
 
 extern "C" long double orv_kestle_nextafterl(long double x, long double y) noexcept {
-  // The common steps, a normal value to a normal neighbour, are exact on the
-  // encoding and need no control-word guard; the rest runs under it.
-  if (long double r; math::nextafter_on_encoding(x, y, &r)) return r;
-  if (math::detail::default_control_word_in_place()) return nextafterl_body(x, y);
-  return math::detail::under_default_control_word<nextafterl_body>(math::detail::encoding_of(x),
-                                                                   math::detail::encoding_of(y));
+  // Decided exactly on the encoding, with no need of the control-word guard:
+  // NaNs, x = y, zeros, denormals, infinities and every normal step but one.
+  if (long double r; math::nextafter_on_encoding(x, y, math::policies::c99_policy(), &r)) return r;
+  return nextafterl_steps(x, y);
 }
 
 // Load-time initialisation of this file: the Lanczos tables, then the minimum-shift value.

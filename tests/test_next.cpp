@@ -88,6 +88,34 @@ TEST(NextAfter, EqualArgumentsReturnTheFirst) {
   check_rows(rows);
 }
 
+// The direction against targets that differ from x only in the significand,
+// only in the exponent or in the sign, on both sides of zero; and against
+// targets (a denormal, a signalling NaN) that the x87 compares with a flag.
+TEST(NextAfter, DirectionTowardsNearbyTargets) {
+  const long double u = 0x1p-63L;  // the spacing in [1, 2)
+  const long double signalling_nan = from_encoding(0x7FFF, 0xA000000000000000ull);
+  const row rows[] = {
+      {1.5L, 1.25L, 1.5L - u, 0},
+      {1.25L, 1.5L, 1.25L + u, 0},
+      {-1.5L, -1.25L, -1.5L + u, 0},
+      {-1.25L, -1.5L, -1.25L - u, 0},
+      {1.5L, 1.5L + u, 1.5L + u, 0},
+      {-1.5L, -1.5L - u, -1.5L - u, 0},
+      {1.5L, 3.0L, 1.5L + u, 0},
+      {3.0L, 1.5L, 3.0L - 2 * u, 0},
+      {-3.0L, -1.5L, -3.0L + 2 * u, 0},
+      {1.0L, -1.0L, 1.0L - u / 2, 0},
+      {-1.0L, 1.0L, -1.0L + u / 2, 0},
+      {-0.0L, 0x1p-100L, min_denormal, 0},
+      {inf, max_finite, max_finite, 0},
+      {1.0L, min_denormal, 1.0L - u / 2, 0},
+      {-1.0L, -min_denormal, -1.0L + u / 2, 0},
+      {1.0L, signalling_nan, library_nan, EDOM},
+  };
+  scoped_mxcsr clear(0);
+  check_rows(rows);
+}
+
 // Zeros, denormals and the smallest normal value with FTZ and DAZ clear:
 // every result here is exact, and none is reported.
 TEST(NextAfter, DenormalRangeWithoutFlushing) {

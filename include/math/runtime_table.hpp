@@ -44,6 +44,10 @@ class runtime_table {
   // Whether the table has been filled; for the load-time tests.
   static bool filled() noexcept { return published_.load(std::memory_order_acquire) != nullptr; }
 
+  // The filled table, or null before the first get(): for a hot path that
+  // leaves the filling to a slower one and so holds nothing across a call.
+  static const array_type* if_filled() noexcept { return published_.load(std::memory_order_acquire); }
+
  private:
   struct storage {
     array_type values;
