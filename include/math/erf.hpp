@@ -310,7 +310,6 @@ constexpr erf_magnitude erf_magnitude_of(long double v) {
 
 // The limits of the core's branches as numbers of the encoding.
 struct erf_limits {
-  static constexpr erf_magnitude smallest_normal = erf_magnitude_of(1, fp::x87_bits::integer_bit_mask);
   static constexpr erf_magnitude infinity = erf_magnitude_of(fp::x87_bits::max_exponent, fp::x87_bits::integer_bit_mask);
   static constexpr erf_magnitude erfc_is_one = erf_magnitude_of(0x1p-70L);
   static constexpr erf_magnitude tiny = erf_magnitude_of(1e-10);  // the double
@@ -325,12 +324,42 @@ struct erf_limits {
   static constexpr unsigned tiny_unchecked_field = fp::x87_bits::exponent_bias - 16370;
 };
 
-// erfc(z) for z in [0.5, cut-off), the interval chosen by z's number m.
+// An argument's magnitude compared with limits, from its encoding. Most
+// limits have no significand bit below the top 16, so the exponent field and
+// those 16 bits, one 32-bit number, decide; the others (6.4f, the double
+// 1e-10) look at the whole significand only when the 32 bits are equal.
+class erf_encoding {
+ public:
+  explicit erf_encoding(const fp::x87_bits& b) noexcept
+      : significand_(b.significand), top_((std::uint32_t(b.exponent()) << 16) | std::uint32_t(b.significand >> 48)) {}
+
+  bool at_least(erf_magnitude k) const noexcept {
+    if (low_bits(k) == 0) return top_ >= top_of(k);
+    return top_ > top_of(k) || (top_ == top_of(k) && significand_ >= std::uint64_t(k));
+  }
+  bool below(erf_magnitude k) const noexcept { return !at_least(k); }
+  bool above(erf_magnitude k) const noexcept {
+    if (low_bits(k) == 0) return top_ > top_of(k) || (top_ == top_of(k) && (significand_ & low_mask) != 0);
+    return top_ > top_of(k) || (top_ == top_of(k) && significand_ > std::uint64_t(k));
+  }
+  bool equals(erf_magnitude k) const noexcept { return top_ == top_of(k) && significand_ == std::uint64_t(k); }
+  unsigned field() const noexcept { return top_ >> 16; }
+
+ private:
+  static constexpr std::uint64_t low_mask = (std::uint64_t(1) << 48) - 1;
+  static constexpr std::uint32_t top_of(erf_magnitude k) { return std::uint32_t(k >> 48); }
+  static constexpr std::uint64_t low_bits(erf_magnitude k) { return std::uint64_t(k) & low_mask; }
+
+  std::uint64_t significand_;
+  std::uint32_t top_;
+};
+
+// erfc(z) for z in [0.5, cut-off), the interval chosen from z's encoding.
 template <class T>
-[[gnu::always_inline]] inline T erfc_upper(T z, erf_magnitude m) {
-  if (m < erf_limits::interval2) return erfc_upper<1>(z);
-  if (m < erf_limits::interval3) return erfc_upper<2>(z);
-  if (m < erf_limits::interval4) return erfc_upper<3>(z);
+[[gnu::always_inline]] inline T erfc_upper(T z, const erf_encoding& m) {
+  if (m.below(erf_limits::interval2)) return erfc_upper<1>(z);
+  if (m.below(erf_limits::interval3)) return erfc_upper<2>(z);
+  if (m.below(erf_limits::interval4)) return erfc_upper<3>(z);
   return erfc_upper<4>(z);
 }
 
@@ -347,60 +376,60 @@ template <bool Complement, class Policy>
 // flags as erf_checked_by_core, with the branch decided on the encoding.
 // The comparisons of the core decide nothing else for an encoding in normal
 // form, a zero or an infinity, and raise nothing for them; every other
-// encoding (denormals, whose comparisons raise the denormal-operand flag,
-// and the encodings the x87 rejects) is handed to the core, as are the two
-// rare paths that take back an underflow flag. A result known to be normal,
-// or a constant, needs no final check.
+// encoding (denormals and pseudo-denormals, whose comparisons raise the
+// denormal-operand flag, and the encodings the x87 rejects) is handed to the
+// core, as are the two rare paths that take back an underflow flag. A result
+// known to be normal, or a constant, needs no final check.
+//
+// erf's tiny and rational forms are odd functions of z, operation for
+// operation: with rounding to nearest, z*(...) and z*1.125 + z*c give for -z
+// exactly the negated bits and the same flags, so they are formed on z itself
+// rather than on |z| and negated.
 template <bool Complement, class Policy>
 [[gnu::always_inline]] inline long double erf_checked(const long double& z) noexcept {
   using L = erf_limits;
   const fp::x87_bits b = fp::to_bits(z);
-  const erf_magnitude m = erf_magnitude_of(b.exponent(), b.significand);
   if (!b.integer_bit()) {
-    if (m == 0) return Complement ? 1 : 0;  // either zero
+    if (b.exponent() == 0 && b.significand == 0) return Complement ? 1 : 0;  // either zero
     return erf_checked_by_core<Complement, Policy>(z);
   }
-  if (m < L::smallest_normal) return erf_checked_by_core<Complement, Policy>(z);  // a pseudo-denormal
-  // A NaN: quieted, a signalling one with invalid raised, as the core does.
-  if (m > L::infinity) return z + z;
+  const erf_encoding m(b);
   const bool negative = b.sign();
-  if (!Complement) {
-    // erf is odd: computed for |z|, negated for a negative z.
-    long double r;
-    if (m >= L::erf_cutoff) {
-      r = 1;
-    } else {
-      const long double a = negative ? -z : z;
-      if (m >= L::half) {
-        r = 1 - erfc_upper(a, m);
-      } else if (m >= L::tiny) {
-        r = erf_small(a);
-      } else if (b.exponent() >= L::tiny_unchecked_field) {
-        r = erf_tiny(a);
-      } else {
-        return erf_checked_by_core<Complement, Policy>(z);
-      }
+  if (m.below(L::half)) {
+    if (!Complement) {
+      if (m.at_least(L::tiny)) return erf_small(z);
+      if (m.field() >= L::tiny_unchecked_field) return erf_tiny(z);
+      return erf_checked_by_core<Complement, Policy>(z);  // pseudo-denormals too
     }
+    if (m.field() == 0) return erf_checked_by_core<Complement, Policy>(z);  // a pseudo-denormal
+    if (m.below(L::erfc_is_one)) return 1;
+    if (negative) {
+      // 1 + erf(-z).
+      const long double a = -z;
+      if (m.at_least(L::tiny)) return 1 + erf_small(a);
+      return 1 + erf_tiny(a);
+    }
+    if (m.at_least(L::tiny)) return 1 - erf_small(z);
+    return 1 - erf_tiny(z);
+  }
+  // A NaN: quieted, a signalling one with invalid raised, as the core does.
+  if (m.above(L::infinity)) return z + z;
+  if (!Complement) {
+    // 1 - erfc(|z|), negated for a negative z.
+    long double r = 1;
+    if (m.below(L::erf_cutoff)) r = 1 - erfc_upper(__builtin_fabsl(z), m);
     return negative ? -r : r;
   }
   if (!negative) {
-    if (m >= L::erfc_cutoff) return 0;
-    if (m >= L::half) return policies::check_final_result(erfc_upper(z, m));  // tiny and denormal from 106.5
-    if (m >= L::tiny) return 1 - erf_small(z);
-    if (m < L::erfc_is_one) return 1;
-    return 1 - erf_tiny(z);
+    if (m.at_least(L::erfc_cutoff)) return 0;
+    return policies::check_final_result(erfc_upper(z, m));  // tiny and denormal from 106.5
   }
-  // z < 0: 2 - erfc(-z) below -0.5, 1 + erf(-z) from there up.
-  if (m > L::half) {
-    if (m >= L::erfc_cutoff) return 2;
-    if (m > L::erfc_tail) return erf_checked_by_core<Complement, Policy>(z);
-    return 2 - erfc_upper(-z, m);
-  }
-  if (m < L::erfc_is_one) return 1;
+  // z <= -0.5: 2 - erfc(-z), but 1 + erf(0.5) at -0.5 itself.
+  if (m.at_least(L::erfc_cutoff)) return 2;
+  if (m.above(L::erfc_tail)) return erf_checked_by_core<Complement, Policy>(z);
   const long double a = -z;
-  if (m == L::half) return 1 + (1 - erfc_upper<1>(a));
-  if (m >= L::tiny) return 1 + erf_small(a);
-  return 1 + erf_tiny(a);
+  if (m.equals(L::half)) return 1 + (1 - erfc_upper<1>(a));
+  return 2 - erfc_upper(a, m);
 }
 
 }  // namespace detail
