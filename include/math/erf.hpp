@@ -422,7 +422,10 @@ template <bool Complement, class Policy>
   }
   if (!negative) {
     if (m.at_least(L::erfc_cutoff)) return 0;
-    return policies::check_final_result(erfc_upper(z, m));  // tiny and denormal from 106.5
+    // Up to 106.5 erfc(z) is normal (7.0e-4929 there, some 2000 times the
+    // smallest normal value); the denormal results begin near 106.53.
+    if (m.below(L::erfc_tail)) return erfc_upper(z, m);
+    return policies::check_final_result(erfc_upper<4>(z));
   }
   // z <= -0.5: 2 - erfc(-z), but 1 + erf(0.5) at -0.5 itself.
   if (m.at_least(L::erfc_cutoff)) return 2;
