@@ -9,9 +9,11 @@ namespace {
 namespace math = orv_kestle::math;
 
 // The computation, out of line: the export reaches it by a jump, with the
-// arguments where its caller put them.
+// arguments where its caller put them. The steps of math::erf, written here
+// so that they read x in place: the template takes its argument by value,
+// and its inlined copy of x would be stored again.
 [[gnu::noinline]] long double erfl_body(long double x) noexcept {
-  return math::erf(x, math::policies::c99_policy());
+  return math::detail::erf_checked<false, math::policies::c99_policy>(x);
 }
 }  // namespace
 

@@ -3,9 +3,12 @@
 // MPFR.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "math/erf.hpp"  // the tables, to follow a call step by step
 #include "orv_kestle_math_c99l.h"
@@ -311,6 +314,63 @@ TEST(Erfc, NegativeArgumentsComeFromTheSmallerFunction) {
     const long double b = s.log_uniform(0.5L, 120.0L);
     if (b <= 0.5L) continue;
     ASSERT_SAME_BITS(orv_kestle_erfcl(-b), 2 - orv_kestle_erfcl(b)) << describe(-b);
+  }
+}
+
+// The exported functions choose the branch from the argument's encoding; the
+// core chooses it by comparisons. At every limit of that choice, one step
+// below, at and one step above it, of either sign, and on the encodings that
+// are not in normal form, both give the same bits, errno and x87 flags (the
+// denormal-operand flag included).
+struct outcome {
+  long double value;
+  int err;
+  unsigned flags;
+};
+template <class F>
+outcome run_clean(F f) {
+  errno = 0;
+  __asm__ volatile("fnclex" ::: "memory");
+  const long double v = f();
+  std::uint16_t sw;
+  __asm__ volatile("fnstsw %0" : "=am"(sw) : : "memory");
+  return {v, errno, static_cast<unsigned>(sw & 0x3F)};
+}
+
+TEST(Erf, EncodingDecidesAsTheCoreDoes) {
+  using policy = orv_kestle::math::policies::c99_policy;
+  const long double limits[] = {
+      min_normal, 0x1p-16370L, 0x1p-70L, (long double)1e-10, 0.5L, 1.5L, 2.5L, 4.5L, erf_cutoff, 106.5L, 110.0L,
+  };
+  std::vector<long double> args = {
+      0.0L,
+      kestle_test::max_denormal,
+      0x1p-16376L,  // erf: z c underflows, the sum does not
+      kestle_test::max_ld,
+      inf,
+      library_nan,
+      from_encoding(0x7FFF, 0xA000000000000001ull),  // signalling
+      from_encoding(0x0000, 0x8000000000000000ull),  // pseudo-denormals
+      from_encoding(0x0000, 0x8000000000000001ull),
+      from_encoding(0x000D, 0x4000000000000000ull),  // unnormals
+      from_encoding(0x4001, 0x6000000000000000ull),
+      from_encoding(0x7FFF, 0x0000000000000001ull),  // pseudo-NaN
+  };
+  for (long double l : limits) args.insert(args.end(), {below(l), l, kestle_test::up(l)});
+  for (long double a : args) {
+    for (long double z : {a, -a}) {
+      SCOPED_TRACE(describe(z));
+      const outcome erf_got = run_clean([z] { return orv_kestle_erfl(z); });
+      const outcome erf_core = run_clean([z] { return detail::erf_checked_by_core<false, policy>(z); });
+      EXPECT_SAME_BITS(erf_got.value, erf_core.value);
+      EXPECT_EQ(erf_got.err, erf_core.err);
+      EXPECT_EQ(erf_got.flags, erf_core.flags);
+      const outcome erfc_got = run_clean([z] { return orv_kestle_erfcl(z); });
+      const outcome erfc_core = run_clean([z] { return detail::erf_checked_by_core<true, policy>(z); });
+      EXPECT_SAME_BITS(erfc_got.value, erfc_core.value);
+      EXPECT_EQ(erfc_got.err, erfc_core.err);
+      EXPECT_EQ(erfc_got.flags, erfc_core.flags);
+    }
   }
 }
 

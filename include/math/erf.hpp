@@ -30,8 +30,10 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
+#include "math/fp_bits.hpp"
 #include "math/policies.hpp"
 #include "math/load_time.hpp"
 #include "math/runtime_table.hpp"
@@ -130,9 +132,65 @@ struct erf_q4 {
   };
 };
 
+// The pieces of the core, each one formula on its interval of z >= 0.
+
+// erf(z) below 1e-10: z*1.125 + z*c, both products formed, then added.
+template <class T>
+[[gnu::always_inline]] inline T erf_tiny(T z) {
+  const auto& c = tools::runtime_table<erf_c>::get();
+  return z * T(1.125f) + z * c[0];
+}
+
+// erf(z) on [1e-10, 0.5): z*(Y + P(z*z)/Q(z*z)).
+template <class T>
+[[gnu::always_inline]] inline T erf_small(T z) {
+  static const float Y = 1.044948577880859375f;
+  const auto& P = tools::runtime_table<erf_p0>::get();
+  const auto& Q = tools::runtime_table<erf_q0>::get();
+  const T zz = z * z;
+  return z * (Y + tools::evaluate_polynomial(P, zz) / tools::evaluate_polynomial(Q, zz));
+}
+
+// erfc(z) on interval I of [0.5, cut-off): I = 1 [0.5, 1.5), 2 [1.5, 2.5),
+// 3 [2.5, 4.5), 4 from 4.5 on. The bracket offset + P(v)/Q(v) first, then
+// e^(-z*z) from expl.
+template <int I, class T>
+[[gnu::always_inline]] inline T erfc_upper(T z) {
+  T b;
+  if constexpr (I == 1) {
+    static const float offset = 0.405935764312744140625f;
+    const auto& P = tools::runtime_table<erf_p1>::get();
+    const auto& Q = tools::runtime_table<erf_q1>::get();
+    const T v = z - 0.5f;
+    b = offset + tools::evaluate_polynomial(P, v) / tools::evaluate_polynomial(Q, v);
+  } else if constexpr (I == 2) {
+    static const float offset = 0.50672817230224609375f;
+    const auto& P = tools::runtime_table<erf_p2>::get();
+    const auto& Q = tools::runtime_table<erf_q2>::get();
+    const T v = z - 1.5f;
+    b = offset + tools::evaluate_polynomial(P, v) / tools::evaluate_polynomial(Q, v);
+  } else if constexpr (I == 3) {
+    // Centred on 3.5, not on the interval's start.
+    static const float offset = 0.5405750274658203125f;
+    const auto& P = tools::runtime_table<erf_p3>::get();
+    const auto& Q = tools::runtime_table<erf_q3>::get();
+    const T v = z - 3.5f;
+    b = offset + tools::evaluate_polynomial(P, v) / tools::evaluate_polynomial(Q, v);
+  } else {
+    static const float offset = 0.55825519561767578125f;
+    const auto& P = tools::runtime_table<erf_p4>::get();
+    const auto& Q = tools::runtime_table<erf_q4>::get();
+    const T v = 1 / z;
+    b = offset + tools::evaluate_polynomial(P, v) / tools::evaluate_polynomial(Q, v);
+  }
+  // e/z first, then the product: the order shows in the last bit, and in the
+  // denormal tail, where both steps round to multiples of 2^-16445, in more
+  // than that.
+  const T e = ::expl(-(z * z));
+  return (e / z) * b;
+}
+
 // erf(z) (complement false) or erfc(z) (complement true) for z >= 0 or a NaN.
-// Inlined into the exported function's body: called out of line, the
-// argument would be copied to the stack for the call and read back.
 template <class T, class Policy>
 [[gnu::always_inline]] inline T erf_nonnegative(T z, bool complement, const Policy&, const tools::precision_tag64&) {
   T r;
@@ -141,61 +199,32 @@ template <class T, class Policy>
     if (z == 0) {
       r = 0;
     } else if (z < 1e-10) {  // the double nearest 1e-10, just above the long double nearest
-      const auto& c = tools::runtime_table<erf_c>::get();
       if (complement && z < 0x1p-70L) return 1;  // 1 - erf(z) is 1; erf(z) may be denormal
       if (z < 0x1p-16370L && z >= 0x1p-16383L) {
         // z c is below the smallest normal, and its underflow does not
         // reach the sum, normal from z = 0.886 times the smallest normal
         // up (below 2^-16383 the result is denormal and the flag stays).
-        const long double k = c[0];
-        r = without_underflow_for_normal([k](long double t) { return t * T(1.125f) + t * k; }, z);
+        r = without_underflow_for_normal([](long double t) { return erf_tiny(t); }, z);
       } else {
-        r = z * T(1.125f) + z * c[0];
+        r = erf_tiny(z);
       }
     } else {
-      static const float Y = 1.044948577880859375f;
-      const auto& P = tools::runtime_table<erf_p0>::get();
-      const auto& Q = tools::runtime_table<erf_q0>::get();
-      const T zz = z * z;
-      r = z * (Y + tools::evaluate_polynomial(P, zz) / tools::evaluate_polynomial(Q, zz));
+      r = erf_small(z);
     }
   } else {
     // z >= 0.5 (or a NaN): r = erfc(z), and the sense of the result flips.
     const T cutoff = complement ? T(110) : T(6.4f);
     complement = !complement;
     if (__builtin_isless(z, cutoff)) {
-      T b;
       if (z < 1.5f) {
-        static const float offset = 0.405935764312744140625f;
-        const auto& P = tools::runtime_table<erf_p1>::get();
-        const auto& Q = tools::runtime_table<erf_q1>::get();
-        const T v = z - 0.5f;
-        b = offset + tools::evaluate_polynomial(P, v) / tools::evaluate_polynomial(Q, v);
+        r = erfc_upper<1>(z);
       } else if (z < 2.5f) {
-        static const float offset = 0.50672817230224609375f;
-        const auto& P = tools::runtime_table<erf_p2>::get();
-        const auto& Q = tools::runtime_table<erf_q2>::get();
-        const T v = z - 1.5f;
-        b = offset + tools::evaluate_polynomial(P, v) / tools::evaluate_polynomial(Q, v);
+        r = erfc_upper<2>(z);
       } else if (z < 4.5f) {
-        // Centred on 3.5, not on the interval's start.
-        static const float offset = 0.5405750274658203125f;
-        const auto& P = tools::runtime_table<erf_p3>::get();
-        const auto& Q = tools::runtime_table<erf_q3>::get();
-        const T v = z - 3.5f;
-        b = offset + tools::evaluate_polynomial(P, v) / tools::evaluate_polynomial(Q, v);
+        r = erfc_upper<3>(z);
       } else {
-        static const float offset = 0.55825519561767578125f;
-        const auto& P = tools::runtime_table<erf_p4>::get();
-        const auto& Q = tools::runtime_table<erf_q4>::get();
-        const T v = 1 / z;
-        b = offset + tools::evaluate_polynomial(P, v) / tools::evaluate_polynomial(Q, v);
+        r = erfc_upper<4>(z);
       }
-      // e/z first, then the product: the order shows in the last bit, and
-      // in the denormal tail, where both steps round to multiples of
-      // 2^-16445, in more than that.
-      const T e = ::expl(-(z * z));
-      r = (e / z) * b;
     } else if ((std::isnan)(z)) {
       // Not 1 or 0: a NaN stays a NaN. The sum quiets a signalling NaN and
       // returns a quiet one unchanged.
@@ -256,14 +285,164 @@ template <class T, class Policy>
   return r;
 }
 
+// A finite or infinite value's encoding as one number, the exponent field
+// above the significand: for encodings in normal form (and the infinities)
+// the numbers order as the magnitudes do.
+__extension__ typedef unsigned __int128 erf_magnitude;
+
+constexpr erf_magnitude erf_magnitude_of(std::uint16_t field, std::uint64_t significand) {
+  return (erf_magnitude(field) << 64) | significand;
+}
+
+// The number of a positive normal value; only for constants.
+constexpr erf_magnitude erf_magnitude_of(long double v) {
+  unsigned field = fp::x87_bits::exponent_bias;
+  while (v >= 2) {
+    v /= 2;
+    ++field;
+  }
+  while (v < 1) {
+    v *= 2;
+    --field;
+  }
+  return erf_magnitude_of(static_cast<std::uint16_t>(field), static_cast<std::uint64_t>(v * 0x1p63L));
+}
+
+// The limits of the core's branches as numbers of the encoding.
+struct erf_limits {
+  static constexpr erf_magnitude infinity = erf_magnitude_of(fp::x87_bits::max_exponent, fp::x87_bits::integer_bit_mask);
+  static constexpr erf_magnitude erfc_is_one = erf_magnitude_of(0x1p-70L);
+  static constexpr erf_magnitude tiny = erf_magnitude_of(1e-10);  // the double
+  static constexpr erf_magnitude half = erf_magnitude_of(0.5L);
+  static constexpr erf_magnitude interval2 = erf_magnitude_of(1.5L);
+  static constexpr erf_magnitude interval3 = erf_magnitude_of(2.5L);
+  static constexpr erf_magnitude interval4 = erf_magnitude_of(4.5L);
+  static constexpr erf_magnitude erf_cutoff = erf_magnitude_of(6.4f);
+  static constexpr erf_magnitude erfc_tail = erf_magnitude_of(106.5L);
+  static constexpr erf_magnitude erfc_cutoff = erf_magnitude_of(110.0L);
+  // Below 2^-16370 erf's tiny form may pass through the denormals.
+  static constexpr unsigned tiny_unchecked_field = fp::x87_bits::exponent_bias - 16370;
+};
+
+// An argument's magnitude compared with limits, from its encoding. Most
+// limits have no significand bit below the top 16, so the exponent field and
+// those 16 bits, one 32-bit number, decide; the others (6.4f, the double
+// 1e-10) look at the whole significand only when the 32 bits are equal.
+class erf_encoding {
+ public:
+  explicit erf_encoding(const fp::x87_bits& b) noexcept
+      : significand_(b.significand), top_((std::uint32_t(b.exponent()) << 16) | std::uint32_t(b.significand >> 48)) {}
+
+  bool at_least(erf_magnitude k) const noexcept {
+    if (low_bits(k) == 0) return top_ >= top_of(k);
+    return top_ > top_of(k) || (top_ == top_of(k) && significand_ >= std::uint64_t(k));
+  }
+  bool below(erf_magnitude k) const noexcept { return !at_least(k); }
+  bool above(erf_magnitude k) const noexcept {
+    if (low_bits(k) == 0) return top_ > top_of(k) || (top_ == top_of(k) && (significand_ & low_mask) != 0);
+    return top_ > top_of(k) || (top_ == top_of(k) && significand_ > std::uint64_t(k));
+  }
+  bool equals(erf_magnitude k) const noexcept { return top_ == top_of(k) && significand_ == std::uint64_t(k); }
+  unsigned field() const noexcept { return top_ >> 16; }
+
+ private:
+  static constexpr std::uint64_t low_mask = (std::uint64_t(1) << 48) - 1;
+  static constexpr std::uint32_t top_of(erf_magnitude k) { return std::uint32_t(k >> 48); }
+  static constexpr std::uint64_t low_bits(erf_magnitude k) { return std::uint64_t(k) & low_mask; }
+
+  std::uint64_t significand_;
+  std::uint32_t top_;
+};
+
+// erfc(z) for z in [0.5, cut-off), the interval chosen from z's encoding.
+template <class T>
+[[gnu::always_inline]] inline T erfc_upper(T z, const erf_encoding& m) {
+  if (m.below(erf_limits::interval2)) return erfc_upper<1>(z);
+  if (m.below(erf_limits::interval3)) return erfc_upper<2>(z);
+  if (m.below(erf_limits::interval4)) return erfc_upper<3>(z);
+  return erfc_upper<4>(z);
+}
+
+// erf(z) or erfc(z) through the core, with the final result check: the road
+// of every argument that erf_checked does not take itself. Out of line, so
+// that the status word save of the core's rare underflow steps gives the
+// common paths no stack frame.
+template <bool Complement, class Policy>
+[[gnu::noinline]] long double erf_checked_by_core(const long double& z) noexcept {
+  return policies::check_final_result(erf_imp(z, Complement, Policy(), tools::precision_tag64()));
+}
+
+// erf(z) or erfc(z) with the final result check: the same values, errno and
+// flags as erf_checked_by_core, with the branch decided on the encoding.
+// The comparisons of the core decide nothing else for an encoding in normal
+// form, a zero or an infinity, and raise nothing for them; every other
+// encoding (denormals and pseudo-denormals, whose comparisons raise the
+// denormal-operand flag, and the encodings the x87 rejects) is handed to the
+// core, as are the two rare paths that take back an underflow flag. A result
+// known to be normal, or a constant, needs no final check.
+//
+// erf's tiny and rational forms are odd functions of z, operation for
+// operation: with rounding to nearest, z*(...) and z*1.125 + z*c give for -z
+// exactly the negated bits and the same flags, so they are formed on z itself
+// rather than on |z| and negated.
+template <bool Complement, class Policy>
+[[gnu::always_inline]] inline long double erf_checked(const long double& z) noexcept {
+  using L = erf_limits;
+  const fp::x87_bits b = fp::to_bits(z);
+  if (!b.integer_bit()) {
+    if (b.exponent() == 0 && b.significand == 0) return Complement ? 1 : 0;  // either zero
+    return erf_checked_by_core<Complement, Policy>(z);
+  }
+  const erf_encoding m(b);
+  const bool negative = b.sign();
+  if (m.below(L::half)) {
+    if (!Complement) {
+      if (m.at_least(L::tiny)) return erf_small(z);
+      if (m.field() >= L::tiny_unchecked_field) return erf_tiny(z);
+      return erf_checked_by_core<Complement, Policy>(z);  // pseudo-denormals too
+    }
+    if (m.field() == 0) return erf_checked_by_core<Complement, Policy>(z);  // a pseudo-denormal
+    if (m.below(L::erfc_is_one)) return 1;
+    if (negative) {
+      // 1 + erf(-z).
+      const long double a = -z;
+      if (m.at_least(L::tiny)) return 1 + erf_small(a);
+      return 1 + erf_tiny(a);
+    }
+    if (m.at_least(L::tiny)) return 1 - erf_small(z);
+    return 1 - erf_tiny(z);
+  }
+  // A NaN: quieted, a signalling one with invalid raised, as the core does.
+  if (m.above(L::infinity)) return z + z;
+  if (!Complement) {
+    // 1 - erfc(|z|), negated for a negative z.
+    long double r = 1;
+    if (m.below(L::erf_cutoff)) r = 1 - erfc_upper(__builtin_fabsl(z), m);
+    return negative ? -r : r;
+  }
+  if (!negative) {
+    if (m.at_least(L::erfc_cutoff)) return 0;
+    // Up to 106.5 erfc(z) is normal (7.0e-4929 there, some 2000 times the
+    // smallest normal value); the denormal results begin near 106.53.
+    if (m.below(L::erfc_tail)) return erfc_upper(z, m);
+    return policies::check_final_result(erfc_upper<4>(z));
+  }
+  // z <= -0.5: 2 - erfc(-z), but 1 + erf(0.5) at -0.5 itself.
+  if (m.at_least(L::erfc_cutoff)) return 2;
+  if (m.above(L::erfc_tail)) return erf_checked_by_core<Complement, Policy>(z);
+  const long double a = -z;
+  if (m.equals(L::half)) return 1 + (1 - erfc_upper<1>(a));
+  return 2 - erfc_upper(a, m);
+}
+
 }  // namespace detail
 
 // erf(z) with the final result check.
 template <class T, class Policy>
-inline typename tools::promote_args<T>::type erf(T z, const Policy& pol) {
+inline typename tools::promote_args<T>::type erf(T z, const Policy&) {
   using result_type = typename tools::promote_args<T>::type;
-  return policies::check_final_result(
-      detail::erf_imp(static_cast<result_type>(z), false, pol, tools::precision_tag64()));
+  static_assert(std::is_same<result_type, long double>::value, "the tables are for the 64-bit significand");
+  return detail::erf_checked<false, Policy>(tools::promote_to<result_type>(z));
 }
 
 namespace detail {
