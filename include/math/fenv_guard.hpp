@@ -54,6 +54,11 @@ class exception_flag_guard {
   // stack): a round trip through memory would only add a store and a load.
   static void keep(long double& v) noexcept { __asm__ volatile("" : "+t"(v)); }
 
+  // For an argument the computation reads where its caller stored it: every
+  // read of v comes after this point (and so after the guard's register
+  // reads), without loading v into a register here only to spill it again.
+  static void read_after(const long double& v) noexcept { __asm__ volatile("" : : "m"(v) : "memory"); }
+
  private:
   static constexpr unsigned flags = FE_ALL_EXCEPT;
   // Every x87 exception flag, the denormal-operand flag and the stack fault
@@ -72,20 +77,27 @@ class exception_flag_guard {
       if ((x87_ & x87_any_flag) == 0) {
         __asm__ volatile("fnclex");
       } else {
-        // One asm statement from fnstenv to fldenv: the status word also
-        // holds the x87 stack top, so no push or pop of the compiler's may
-        // come between the store and the reload. The status word is at
-        // offset 4 of the stored environment.
-        fenv_t env;
-        const std::uint16_t others = static_cast<std::uint16_t>(~flags);
-        const std::uint16_t callers = static_cast<std::uint16_t>(x87_ & flags);
-        __asm__ volatile("fnstenv (%1)\n\tandw %2, 4(%1)\n\torw %3, 4(%1)\n\tfldenv (%1)"
-                         : "+m"(env)
-                         : "r"(&env), "r"(others), "r"(callers));
+        restore_x87_flags(x87_);
       }
     }
     const unsigned csr = _mm_getcsr();
     if ((csr ^ sse_) & flags) _mm_setcsr((csr & ~flags) | (sse_ & flags));
+  }
+
+  // The x87 flags set back to the caller's (callers' bits of the status
+  // word), the others of the status word kept. Out of line and cold: its
+  // environment buffer would give every caller a stack-protector frame.
+  [[gnu::noinline, gnu::cold]] static void restore_x87_flags(std::uint16_t caller) noexcept {
+    // One asm statement from fnstenv to fldenv: the status word also
+    // holds the x87 stack top, so no push or pop of the compiler's may
+    // come between the store and the reload. The status word is at
+    // offset 4 of the stored environment.
+    fenv_t env;
+    const std::uint16_t others = static_cast<std::uint16_t>(~flags);
+    const std::uint16_t callers = static_cast<std::uint16_t>(caller & flags);
+    __asm__ volatile("fnstenv (%1)\n\tandw %2, 4(%1)\n\torw %3, 4(%1)\n\tfldenv (%1)"
+                     : "+m"(env)
+                     : "r"(&env), "r"(others), "r"(callers));
   }
 
   std::uint16_t x87_;

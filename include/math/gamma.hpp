@@ -210,7 +210,7 @@ struct lgamma_small_c_q {
 // ln Gamma(z) for sqrt(eps) <= z < 15, given zm1 = z - 1 and zm2 = z - 2 each
 // rounded once from z (exact near 1 and 2, where they carry the root).
 template <class T, class Policy, class Lanczos>
-T lgamma_small_imp(T z, T zm1, T zm2, const tools::precision_tag64&, const Policy&, const Lanczos&) {
+[[gnu::always_inline]] inline T lgamma_small_imp(T z, T zm1, T zm2, const tools::precision_tag64&, const Policy&, const Lanczos&) {
   T result = 0;
   if (zm1 == 0 || zm2 == 0) return 0;  // ln Gamma(1) = ln Gamma(2) = 0 exactly
 
@@ -253,26 +253,17 @@ T lgamma_small_imp(T z, T zm1, T zm2, const tools::precision_tag64&, const Polic
   return (r * R + r * 0.452017307281494140625f) + result;
 }
 
-// ln|Gamma(z)|; if sign is not null it receives the sign of Gamma(z) (+1 or
-// -1) on every exit but the pole reports, which leave it unwritten.
+// ln|Gamma(z)| for every z that is not at or below -sqrt(eps): the tiny
+// arguments of either sign, the positive ones, +inf and NaN. Inline in the
+// export: its argument is read where the caller stored it, and no call
+// separates it from the flag guard around it. The pole at zero leaves *sign
+// unwritten.
 template <class T, class Policy, class Lanczos>
-T lgamma_imp(T z, const Policy& pol, const Lanczos& l, int* sign) {
-  [[maybe_unused]] static const char* const function = "orv_kestle::math::lgamma<%1%>(%1%)";
+[[gnu::always_inline]] inline T lgamma_above_reflection_imp(const T& z, const Policy& pol, const Lanczos& l,
+                                                             int* sign) {
   T result;
   int s = 1;
-
-  if (z <= -fp::root_epsilon) {
-    if (fp::floor(z) == z) return policies::report_pole_error<T>(pol);
-    const T a = -z;
-    T u;
-    const T d = reflection_distance(a, &u);
-    const T t = ::sinl(d * gamma_pi) * (a * u);  // z sin(pi z)
-    const T L = lgamma_imp(a, pol, l, static_cast<int*>(nullptr));
-    // Gamma(z) = -pi / (t Gamma(-z)) with Gamma(-z) > 0.
-    const bool t_negative = t < 0;
-    s = t_negative ? 1 : -1;
-    result = (gamma_ln_pi - L) - ::logl(t_negative ? -t : t);
-  } else if (z < fp::root_epsilon) {
+  if (z < fp::root_epsilon) {
     if (z == 0) return policies::report_pole_error<T>(pol);
     // 1/z overflows from |z| = 2^-16384 down, that point included: there
     // -ln|z| is the value to the last bit, since gamma_E is far below an ulp.
@@ -297,6 +288,33 @@ T lgamma_imp(T z, const Policy& pol, const Lanczos& l, int* sign) {
   return result;
 }
 
+// ln|Gamma(z)| for z <= -sqrt(eps), by reflection; out of line, as the
+// reflection is the one slow path.
+template <class T, class Policy, class Lanczos>
+[[gnu::noinline]] T lgamma_reflection_imp(const T& z, const Policy& pol, const Lanczos& l, int* sign) {
+  if (fp::floor(z) == z) return policies::report_pole_error<T>(pol);
+  const T a = -z;
+  T u;
+  const T d = reflection_distance(a, &u);
+  const T t = ::sinl(d * gamma_pi) * (a * u);  // z sin(pi z)
+  // a >= sqrt(eps): lgamma_imp(a) takes none but the branches above.
+  const T L = lgamma_above_reflection_imp(a, pol, l, static_cast<int*>(nullptr));
+  // Gamma(z) = -pi / (t Gamma(-z)) with Gamma(-z) > 0.
+  const bool t_negative = t < 0;
+  const T result = (gamma_ln_pi - L) - ::logl(t_negative ? -t : t);
+  if (sign) *sign = t_negative ? 1 : -1;
+  return result;
+}
+
+// ln|Gamma(z)|; if sign is not null it receives the sign of Gamma(z) (+1 or
+// -1) on every exit but the pole reports, which leave it unwritten.
+template <class T, class Policy, class Lanczos>
+[[gnu::always_inline]] inline T lgamma_imp(const T& z, const Policy& pol, const Lanczos& l, int* sign) {
+  [[maybe_unused]] static const char* const function = "orv_kestle::math::lgamma<%1%>(%1%)";
+  if (z <= -fp::root_epsilon) return lgamma_reflection_imp(z, pol, l, sign);
+  return lgamma_above_reflection_imp(z, pol, l, sign);
+}
+
 }  // namespace detail
 
 // Gamma(z) with the final result check, inside the exception-flag guard.
@@ -312,9 +330,9 @@ inline typename tools::promote_args<T>::type tgamma(T z, const Policy& pol) {
 
 // ln|Gamma(z)| with the final result check, inside the exception-flag guard.
 template <class T, class Policy>
-inline typename tools::promote_args<T>::type lgamma(T z, const Policy& pol) {
+[[gnu::always_inline]] inline typename tools::promote_args<T>::type lgamma(const T& z, const Policy& pol) {
   detail::exception_flag_guard guard;
-  detail::exception_flag_guard::keep(z);
+  detail::exception_flag_guard::read_after(z);
   typename tools::promote_args<T>::type r = policies::check_final_result(
       detail::lgamma_imp(z, pol, lanczos::lanczos17m64(), static_cast<int*>(nullptr)));
   detail::exception_flag_guard::keep(r);

@@ -93,7 +93,7 @@ static_assert(sizeof(long double) == 16, "coefficient offsets assume 16-byte lon
   "fdivrp %%st, %%st(1)\n\t"                                       \
   "fstp %%st(1)"
 
-inline long double rational17(const long double (&num)[17], const long double (&denom)[17], const long double& z) {
+[[gnu::always_inline]] inline long double rational17(const long double (&num)[17], const long double (&denom)[17], const long double& z) {
   long double x, x2;
   const bool direct = z <= 1;
   if (direct) {
