@@ -42,7 +42,15 @@ static_assert(FE_ALL_EXCEPT == 0x3d, "x86-64 exception flags expected");
 // between the two register reads.
 class exception_flag_guard {
  public:
-  exception_flag_guard() noexcept : x87_(x87_status()), sse_(_mm_getcsr()) {}
+  exception_flag_guard() noexcept : x87_(x87_status()), sse_(_mm_getcsr()), sse_saved_(true) {}
+
+  // The library's own long double arithmetic is x87 only; the C library's
+  // functions may compute in SSE as well (sinl's argument reduction does),
+  // which raises flags in MXCSR. A computation known to call none of them
+  // leaves MXCSR as it was: with calls_c_library false the guard neither
+  // reads nor restores it, a stmxcsr on entry and one on exit less.
+  explicit exception_flag_guard(bool calls_c_library) noexcept
+      : x87_(x87_status()), sse_(calls_c_library ? _mm_getcsr() : 0), sse_saved_(calls_c_library) {}
   ~exception_flag_guard() { restore(); }
 
   exception_flag_guard(const exception_flag_guard&) = delete;
@@ -80,6 +88,7 @@ class exception_flag_guard {
         restore_x87_flags(x87_);
       }
     }
+    if (!sse_saved_) return;
     const unsigned csr = _mm_getcsr();
     if ((csr ^ sse_) & flags) _mm_setcsr((csr & ~flags) | (sse_ & flags));
   }
@@ -102,6 +111,7 @@ class exception_flag_guard {
 
   std::uint16_t x87_;
   unsigned sse_;
+  bool sse_saved_;
 };
 
 }  // namespace detail

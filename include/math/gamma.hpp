@@ -328,10 +328,28 @@ inline typename tools::promote_args<T>::type tgamma(T z, const Policy& pol) {
   return r;
 }
 
+namespace detail {
+// Whether lgamma_imp(z) calls no C library function: 1 <= z < 3, where it
+// returns 0 or evaluates the rational of (1, 1.5], (1.5, 2] or [2, 3) with no
+// reduction step. Told from the encoding: sign 0 and exponent field 0x3FFF
+// ([1, 2)), or field 0x4000 with the significand below 1.5 * 2^63 ([2, 3)),
+// the integer bit set in both (an encoding without it is no number to the
+// x87, and takes the NaN branch).
+inline bool lgamma_calls_no_c_library(const long double& z) noexcept {
+  const fp::x87_bits b = fp::to_bits(z);
+  if (!b.integer_bit()) return false;
+  return b.sign_exponent == 0x3FFF || (b.sign_exponent == 0x4000 && b.significand < 0xC000000000000000u);
+}
+template <class T>
+inline bool lgamma_calls_no_c_library(const T&) noexcept {
+  return false;
+}
+}  // namespace detail
+
 // ln|Gamma(z)| with the final result check, inside the exception-flag guard.
 template <class T, class Policy>
 [[gnu::always_inline]] inline typename tools::promote_args<T>::type lgamma(const T& z, const Policy& pol) {
-  detail::exception_flag_guard guard;
+  detail::exception_flag_guard guard(!detail::lgamma_calls_no_c_library(z));
   detail::exception_flag_guard::read_after(z);
   typename tools::promote_args<T>::type r = policies::check_final_result(
       detail::lgamma_imp(z, pol, lanczos::lanczos17m64(), static_cast<int*>(nullptr)));
