@@ -82,42 +82,11 @@ inline T reflection_distance(T a, T* sign) {
   return d;
 }
 
+// result * Gamma(z) for z > 0 (and for +inf and NaN): the factorial table,
+// the tiny branch and the Lanczos step. Inline in its callers, so the
+// argument is read where they hold it.
 template <class T, class Policy, class Lanczos>
-T gamma_imp(T z, const Policy& pol, const Lanczos& l) {
-  [[maybe_unused]] static const char* const function = "orv_kestle::math::tgamma<%1%>(%1%)";
-  T result = 1;
-
-  if (z <= 0) {
-    if (fp::floor(z) == z) return policies::report_pole_error<T>(pol);
-    if (z <= -20.0f) {
-      const T G = gamma_imp(T(-z), pol, l);
-      const T a = -z;
-      T s;
-      const T d = reflection_distance(a, &s);
-      const T t = ::sinl(d * gamma_pi) * (s * a);  // z sin(pi z)
-      const T prod = t * G;
-      if (std::fabs(prod) < 1 && std::fabs(prod) * fp::max_value < gamma_pi) {
-        const T inf = policies::report_overflow_error<T>(pol);
-        return std::signbit(prod) ? inf : -inf;
-      }
-      const T r = -gamma_pi / prod;
-      // G = +inf (from about -z > 1755.5) makes r = 0: reported as underflow.
-      if (r == 0) return policies::report_underflow_error<T>(pol);
-      const T ar = std::fabs(r);
-      if (std::isnan(r) || ar > fp::max_value || ar >= fp::min_normal) return r;
-      return policies::report_denormal_result(r);
-    }
-    // Into (0, 1); while |z| < 20 and z is not an integer each sum is exact.
-    while (z < 0) {
-      result /= z;
-      z += 1;
-    }
-    // Only reached when the caller has narrowed the x87 precision control,
-    // so that the additions rounded onto the pole at 0: report it as a pole
-    // rather than read the factorial table below its start.
-    if (z == 0) return policies::report_pole_error<T>(pol);
-  }
-
+[[gnu::always_inline]] inline T gamma_positive_imp(const T& z, T result, const Policy& pol, const Lanczos&) {
   if (fp::floor(z) == z && z < 170.0f) {
     // Only the integers 1 to 169 get here (+inf fails z < 170).
     const int n = static_cast<int>(z);
@@ -152,6 +121,51 @@ T gamma_imp(T z, const Policy& pol, const Lanczos& l) {
     return std::signbit(result) ? -inf : inf;
   }
   return result * hp;
+}
+
+// Gamma(z) for z <= 0: the poles, the reflection and the shift up into
+// (0, 1). Out of line: the recursion of the reflection and the slow paths
+// stay out of the positive branch's way.
+template <class T, class Policy, class Lanczos>
+[[gnu::noinline]] T gamma_nonpositive_imp(T z, const Policy& pol, const Lanczos& l) {
+  T result = 1;
+  if (fp::floor(z) == z) return policies::report_pole_error<T>(pol);
+  if (z <= -20.0f) {
+    // -z >= 20: gamma_imp(-z) takes the positive branch.
+    const T G = gamma_positive_imp(T(-z), T(1), pol, l);
+    const T a = -z;
+    T s;
+    const T d = reflection_distance(a, &s);
+    const T t = ::sinl(d * gamma_pi) * (s * a);  // z sin(pi z)
+    const T prod = t * G;
+    if (std::fabs(prod) < 1 && std::fabs(prod) * fp::max_value < gamma_pi) {
+      const T inf = policies::report_overflow_error<T>(pol);
+      return std::signbit(prod) ? inf : -inf;
+    }
+    const T r = -gamma_pi / prod;
+    // G = +inf (from about -z > 1755.5) makes r = 0: reported as underflow.
+    if (r == 0) return policies::report_underflow_error<T>(pol);
+    const T ar = std::fabs(r);
+    if (std::isnan(r) || ar > fp::max_value || ar >= fp::min_normal) return r;
+    return policies::report_denormal_result(r);
+  }
+  // Into (0, 1); while |z| < 20 and z is not an integer each sum is exact.
+  while (z < 0) {
+    result /= z;
+    z += 1;
+  }
+  // Only reached when the caller has narrowed the x87 precision control,
+  // so that the additions rounded onto the pole at 0: report it as a pole
+  // rather than read the factorial table below its start.
+  if (z == 0) return policies::report_pole_error<T>(pol);
+  return gamma_positive_imp(z, result, pol, l);
+}
+
+template <class T, class Policy, class Lanczos>
+[[gnu::always_inline]] inline T gamma_imp(const T& z, const Policy& pol, const Lanczos& l) {
+  [[maybe_unused]] static const char* const function = "orv_kestle::math::tgamma<%1%>(%1%)";
+  if (z <= 0) return gamma_nonpositive_imp(z, pol, l);
+  return gamma_positive_imp(z, T(1), pol, l);
 }
 
 // [2, 3), v = z - 2: ln Gamma(z) ~ (z + 1)(z - 2)(Y + P(v)/Q(v)); Q[0] = 1.
@@ -319,9 +333,9 @@ template <class T, class Policy, class Lanczos>
 
 // Gamma(z) with the final result check, inside the exception-flag guard.
 template <class T, class Policy>
-inline typename tools::promote_args<T>::type tgamma(T z, const Policy& pol) {
+[[gnu::always_inline]] inline typename tools::promote_args<T>::type tgamma(const T& z, const Policy& pol) {
   detail::exception_flag_guard guard;
-  detail::exception_flag_guard::keep(z);
+  detail::exception_flag_guard::read_after(z);
   typename tools::promote_args<T>::type r =
       policies::check_final_result(detail::gamma_imp(z, pol, lanczos::lanczos17m64()));
   detail::exception_flag_guard::keep(r);

@@ -141,14 +141,14 @@ class lanczos17m64 {
   static double g() noexcept { return 12.2252227365970611572265625; }
 
   template <class T>
-  static T lanczos_sum(const T& z) {
+  [[gnu::always_inline]] static T lanczos_sum(const T& z) {
     const auto& num = tools::runtime_table<detail::lanczos17m64_sum_num>::get();
     const auto& denom = denominator();
     return rational(num, denom, z);
   }
 
   template <class T>
-  static T lanczos_sum_expG_scaled(const T& z) {
+  [[gnu::always_inline]] static T lanczos_sum_expG_scaled(const T& z) {
     const auto& num = tools::runtime_table<detail::lanczos17m64_sum_expG_scaled_num>::get();
     const auto& denom = denominator();
     return rational(num, denom, z);
@@ -165,7 +165,7 @@ class lanczos17m64 {
   // The four chains side by side for long double; another type takes the
   // general scheme, whose steps are the same.
   template <class T>
-  static T rational(const long double (&num)[17], const long double (&denom)[17], const T& z) {
+  [[gnu::always_inline]] static T rational(const long double (&num)[17], const long double (&denom)[17], const T& z) {
     if constexpr (std::is_same<T, long double>::value) {
       return detail::rational17(num, denom, z);
     } else {
