@@ -163,3 +163,25 @@ TEST(Lgamma, CallerExceptionFlagsAreRestored) {
 }
 
 }  // namespace
+
+namespace {
+// The flag guard leaves MXCSR alone where lgamma calls none of the C
+// library's mathematical functions, decided on the encoding: exactly the
+// numbers in [1, 3).
+TEST(Lgamma, MxcsrIsLeftAloneExactlyOnOneToThree) {
+  const struct {
+    long double x;
+    bool alone;
+  } rows[] = {
+      {1.0L, true},        {down(1.0L), false},   {1.5L, true},       {2.0L, true},
+      {down(3.0L), true},  {3.0L, false},         {up(3.0L), false},  {0.5L, false},
+      {-1.5L, false},      {-2.5L, false},        {14.5L, false},     {inf, false},
+      {library_nan, false}, {from_encoding(0x3FFF, 0x4000000000000000ull), false},  // unnormal
+      {from_encoding(0xBFFF, 0x8000000000000000ull), false},                        // -1
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(describe(r.x));
+    EXPECT_EQ(core::detail::lgamma_calls_no_c_library(r.x), r.alone);
+  }
+}
+}  // namespace

@@ -47,7 +47,8 @@ class exception_flag_guard {
   // The library's own long double arithmetic is x87 only; the C library's
   // functions may compute in SSE as well (sinl's argument reduction does),
   // which raises flags in MXCSR. A computation known to call none of them
-  // leaves MXCSR as it was: with calls_c_library false the guard neither
+  // (errno's location is no floating-point function) leaves MXCSR as it
+  // was: with calls_c_library false the guard neither
   // reads nor restores it, a stmxcsr on entry and one on exit less.
   explicit exception_flag_guard(bool calls_c_library) noexcept
       : x87_(x87_status()), sse_(calls_c_library ? _mm_getcsr() : 0), sse_saved_(calls_c_library) {}

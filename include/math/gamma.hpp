@@ -331,19 +331,9 @@ template <class T, class Policy, class Lanczos>
 
 }  // namespace detail
 
-// Gamma(z) with the final result check, inside the exception-flag guard.
-template <class T, class Policy>
-[[gnu::always_inline]] inline typename tools::promote_args<T>::type tgamma(const T& z, const Policy& pol) {
-  detail::exception_flag_guard guard;
-  detail::exception_flag_guard::read_after(z);
-  typename tools::promote_args<T>::type r =
-      policies::check_final_result(detail::gamma_imp(z, pol, lanczos::lanczos17m64()));
-  detail::exception_flag_guard::keep(r);
-  return r;
-}
-
 namespace detail {
-// Whether lgamma_imp(z) calls no C library function: 1 <= z < 3, where it
+// Whether lgamma_imp(z) calls none of the C library's mathematical functions
+// (which may compute in SSE arithmetic): 1 <= z < 3, where it
 // returns 0 or evaluates the rational of (1, 1.5], (1.5, 2] or [2, 3) with no
 // reduction step. Told from the encoding: sign 0 and exponent field 0x3FFF
 // ([1, 2)), or field 0x4000 with the significand below 1.5 * 2^63 ([2, 3)),
@@ -358,7 +348,42 @@ template <class T>
 inline bool lgamma_calls_no_c_library(const T&) noexcept {
   return false;
 }
+
+// Whether gamma_imp(z) certainly calls none of the C library's mathematical
+// functions (errno's is no such function): the poles (a
+// zero, a negative integer, -inf), the factorial table (the integers 1 to
+// 169) and the tiny branch below 2^-32 (< sqrt(eps)). Told from the
+// encoding; every other argument answers false, the ones that call nothing
+// as well (the guard then saves MXCSR for nothing, which changes no flag).
+inline bool tgamma_calls_no_c_library(const long double& z) noexcept {
+  const fp::x87_bits b = fp::to_bits(z);
+  const unsigned field = b.exponent();
+  if (field == 0 && b.significand == 0) return true;  // +-0
+  if (field == fp::x87_bits::max_exponent) return b.sign() && b.significand == fp::x87_bits::integer_bit_mask;
+  if (b.is_rejected()) return false;
+  if (field < fp::x87_bits::exponent_bias) return !b.sign() && field < 0x3FDF;  // 0 < z < 2^-32
+  const unsigned e = field - fp::x87_bits::exponent_bias;  // |z| in [2^e, 2^(e+1))
+  if (e < 63 && (b.significand << (e + 1)) != 0) return false;  // not an integer
+  if (b.sign()) return true;                                     // negative integer: pole
+  return e <= 7 && (b.significand >> (63 - e)) < 170;
+}
+template <class T>
+inline bool tgamma_calls_no_c_library(const T&) noexcept {
+  return false;
+}
 }  // namespace detail
+
+// Gamma(z) with the final result check, inside the exception-flag guard.
+template <class T, class Policy>
+[[gnu::always_inline]] inline typename tools::promote_args<T>::type tgamma(const T& z, const Policy& pol) {
+  detail::exception_flag_guard guard(!detail::tgamma_calls_no_c_library(z));
+  detail::exception_flag_guard::read_after(z);
+  typename tools::promote_args<T>::type r =
+      policies::check_final_result(detail::gamma_imp(z, pol, lanczos::lanczos17m64()));
+  detail::exception_flag_guard::keep(r);
+  return r;
+}
+
 
 // ln|Gamma(z)| with the final result check, inside the exception-flag guard.
 template <class T, class Policy>
