@@ -65,17 +65,20 @@ struct lanczos17m64_sum_expG_scaled_num {
 // denominator's chains overlap in the pipeline instead of following each
 // other, and nothing is spilled. Compiled, four chains at once overflow the
 // eight x87 registers into memory; two at a time put the denominator's 8
-// multiply-add steps after the numerator's.
+// multiply-add steps after the numerator's. The denominator's integers are
+// read from a table of doubles (8-byte loads of the same values).
 //
 // Register stack in the steps: st0 = x^2, st1 = denominator odd, st2 =
 // denominator even, st3 = numerator odd, st4 = numerator even, st5 = x; an
 // fldt of a coefficient pushes one more, which the add pops.
 static_assert(sizeof(long double) == 16, "coefficient offsets assume 16-byte long double");
 
-#define ORV_KESTLE_L17_PUSH(table, k) "fldt " #k "*16(%[" #table "])\n\tfxch %%st(1)\n\t"
+#define ORV_KESTLE_L17_LOAD_n(k) "fldt " #k "*16(%[n])\n\t"
+#define ORV_KESTLE_L17_LOAD_d(k) "fldl " #k "*8(%[d])\n\t"
+#define ORV_KESTLE_L17_PUSH(table, k) ORV_KESTLE_L17_LOAD_##table(k) "fxch %%st(1)\n\t"
 // acc = acc*x^2 + table[k], acc at st(pos).
 #define ORV_KESTLE_L17_STEP(pos, pos1, table, k) \
-  "fmul %%st, %%st(" #pos ")\n\tfldt " #k "*16(%[" #table "])\n\tfaddp %%st, %%st(" #pos1 ")\n\t"
+  "fmul %%st, %%st(" #pos ")\n\t" ORV_KESTLE_L17_LOAD_##table(k) "faddp %%st, %%st(" #pos1 ")\n\t"
 // One step of each of the four chains: numerator even and odd, denominator
 // even and odd, with the coefficient indices ne, no, de, do.
 #define ORV_KESTLE_L17_STEP4(ne, no)                                                        \
@@ -93,7 +96,7 @@ static_assert(sizeof(long double) == 16, "coefficient offsets assume 16-byte lon
   "fdivrp %%st, %%st(1)\n\t"                                       \
   "fstp %%st(1)"
 
-[[gnu::always_inline]] inline long double rational17(const long double (&num)[17], const long double (&denom)[17], const long double& z) {
+[[gnu::always_inline]] inline long double rational17(const long double (&num)[17], const double (&denom)[17], const long double& z) {
   long double x, x2;
   const bool direct = z <= 1;
   if (direct) {
@@ -161,18 +164,6 @@ class lanczos17m64 {
     tools::runtime_table<detail::lanczos17m64_sum_expG_scaled_num>::get();
   }
 
- private:
-  // The four chains side by side for long double; another type takes the
-  // general scheme, whose steps are the same.
-  template <class T>
-  [[gnu::always_inline]] static T rational(const long double (&num)[17], const long double (&denom)[17], const T& z) {
-    if constexpr (std::is_same<T, long double>::value) {
-      return detail::rational17(num, denom, z);
-    } else {
-      return tools::evaluate_rational(num, denom, z);
-    }
-  }
-
   // The denominator of both sums, z(z + 1)(z + 2)...(z + 15), coefficient of
   // z^k; all integers, held exactly. Constant data.
   static const long double (&denominator() noexcept)[17] {
@@ -197,6 +188,34 @@ class lanczos17m64 {
     };
     return denom;
   }
+
+  // The same integers as double, in which each is exact (all below 2^53): the
+  // x87 loads a double with one 8-byte load (fldl) where an 80-bit load
+  // (fldt) is several micro-operations, and the value loaded is the same, so
+  // every sum is the same to the bit. Checked entry for entry against
+  // denominator() by the tests.
+  static const double (&denominator_as_double() noexcept)[17] {
+    static constexpr double denom[17] = {
+        0.0,          1307674368000.0, 4339163001600.0, 6165817614720.0, 5056995703824.0, 2706813345600.0,
+        1009672107080.0, 272803210680.0, 54631129553.0, 8207628000.0,    928095740.0,     78558480.0,
+        4899622.0,    218400.0,        6580.0,          120.0,           1.0,
+    };
+    return denom;
+  }
+
+ private:
+  // The four chains side by side for long double; another type takes the
+  // general scheme, whose steps are the same.
+  template <class T>
+  [[gnu::always_inline]] static T rational(const long double (&num)[17], const long double (&denom)[17], const T& z) {
+    if constexpr (std::is_same<T, long double>::value) {
+      (void)denom;
+      return detail::rational17(num, denominator_as_double(), z);
+    } else {
+      return tools::evaluate_rational(num, denom, z);
+    }
+  }
+
 };
 
 // Every source file of the library requests this one: the Lanczos tables are
