@@ -107,30 +107,31 @@ static_assert(sizeof(long double) == 16, "coefficient offsets assume 16-byte lon
     x2 = 1 / (z * z);
   }
   long double r;
+  // The whole evaluation, with the coefficient indices in the order the
+  // chains take them: e0, o0 start the even and odd chains, (e1, o1) to
+  // (e7, o7) are the steps of both, e8 the even chains' last.
+#define ORV_KESTLE_L17_RATIONAL(e0, o0, e1, o1, e2, o2, e3, o3, e4, o4, e5, o5, e6, o6, e7, o7, e8)              \
+  __asm__(ORV_KESTLE_L17_PUSH(n, e0) ORV_KESTLE_L17_PUSH(n, o0) ORV_KESTLE_L17_PUSH(d, e0)                       \
+              ORV_KESTLE_L17_PUSH(d, o0) ORV_KESTLE_L17_STEP4(e1, o1) ORV_KESTLE_L17_STEP4(e2, o2)                \
+                  ORV_KESTLE_L17_STEP4(e3, o3) ORV_KESTLE_L17_STEP4(e4, o4) ORV_KESTLE_L17_STEP4(e5, o5)          \
+                      ORV_KESTLE_L17_STEP4(e6, o6) ORV_KESTLE_L17_STEP4(e7, o7) ORV_KESTLE_L17_STEP2(e8)          \
+                          ORV_KESTLE_L17_FINISH                                                                   \
+          : "=t"(r)                                                                                               \
+          : "0"(x2), "u"(x), [n] "r"(num), [d] "r"(denom), "m"(num), "m"(denom)                                   \
+          : "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)")
   if (direct) {
     // Even chains from entry 16 down to 0, odd ones from 15 down to 1.
-    __asm__(ORV_KESTLE_L17_PUSH(n, 16) ORV_KESTLE_L17_PUSH(n, 15) ORV_KESTLE_L17_PUSH(d, 16)
-                ORV_KESTLE_L17_PUSH(d, 15) ORV_KESTLE_L17_STEP4(14, 13) ORV_KESTLE_L17_STEP4(12, 11)
-                    ORV_KESTLE_L17_STEP4(10, 9) ORV_KESTLE_L17_STEP4(8, 7) ORV_KESTLE_L17_STEP4(6, 5)
-                        ORV_KESTLE_L17_STEP4(4, 3) ORV_KESTLE_L17_STEP4(2, 1) ORV_KESTLE_L17_STEP2(0)
-                            ORV_KESTLE_L17_FINISH
-            : "=t"(r)
-            : "0"(x2), "u"(x), [n] "r"(num), [d] "r"(denom), "m"(num), "m"(denom)
-            : "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+    ORV_KESTLE_L17_RATIONAL(16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   } else {
     // Reversed: even chains from entry 0 up to 16, odd ones from 1 up to 15.
-    __asm__(ORV_KESTLE_L17_PUSH(n, 0) ORV_KESTLE_L17_PUSH(n, 1) ORV_KESTLE_L17_PUSH(d, 0)
-                ORV_KESTLE_L17_PUSH(d, 1) ORV_KESTLE_L17_STEP4(2, 3) ORV_KESTLE_L17_STEP4(4, 5)
-                    ORV_KESTLE_L17_STEP4(6, 7) ORV_KESTLE_L17_STEP4(8, 9) ORV_KESTLE_L17_STEP4(10, 11)
-                        ORV_KESTLE_L17_STEP4(12, 13) ORV_KESTLE_L17_STEP4(14, 15) ORV_KESTLE_L17_STEP2(16)
-                            ORV_KESTLE_L17_FINISH
-            : "=t"(r)
-            : "0"(x2), "u"(x), [n] "r"(num), [d] "r"(denom), "m"(num), "m"(denom)
-            : "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+    ORV_KESTLE_L17_RATIONAL(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
   }
+#undef ORV_KESTLE_L17_RATIONAL
   return r;
 }
 
+#undef ORV_KESTLE_L17_LOAD_n
+#undef ORV_KESTLE_L17_LOAD_d
 #undef ORV_KESTLE_L17_PUSH
 #undef ORV_KESTLE_L17_STEP
 #undef ORV_KESTLE_L17_STEP4
