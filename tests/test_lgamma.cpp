@@ -157,8 +157,14 @@ TEST(Lgamma, CallerExceptionFlagsAreRestored) {
   std::feclearexcept(FE_ALL_EXCEPT);
   EXPECT_SAME_BITS(core::lgamma(1e4930L, core::policies::c99_policy()), inf);
   EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
-  core::detail::lgamma_imp(1e4930L, core::policies::c99_policy(), core::lanczos::lanczos17m64(),
-                           static_cast<int*>(nullptr));
+  // The argument is read from a volatile and the result used: the core is
+  // inline, and a compiler that does not model the flags would otherwise fold
+  // or drop the overflowing operations.
+  volatile long double opaque = 1e4930L;
+  const long double x = opaque;
+  const long double raw = core::detail::lgamma_imp(x, core::policies::c99_policy(), core::lanczos::lanczos17m64(),
+                                                   static_cast<int*>(nullptr));
+  EXPECT_SAME_BITS(raw, inf);
   EXPECT_NE(std::fetestexcept(FE_OVERFLOW), 0);
 }
 

@@ -197,8 +197,11 @@ TEST(Tgamma, CallerExceptionFlagsAreRestored) {
 }
 
 TEST(Tgamma, AnOverflowInsideDoesNotLeakButErrnoStays) {
-  // Without the guard the core raises overflow here: 1/z overflows.
-  const long double x = 0x1p-16445L;
+  // Without the guard the core raises overflow here: 1/z overflows. The
+  // argument is read from a volatile: the core is inline, and a compiler that
+  // does not model the flags would fold 1/z at compile time.
+  volatile long double opaque = 0x1p-16445L;
+  const long double x = opaque;
   std::feclearexcept(FE_ALL_EXCEPT);
   const long double raw =
       core::detail::gamma_imp(x, core::policies::c99_policy(), core::lanczos::lanczos17m64());
