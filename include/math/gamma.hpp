@@ -161,6 +161,16 @@ template <class T, class Policy, class Lanczos>
   return gamma_positive_imp(z, result, pol, l);
 }
 
+// Gamma(z) for z > 0 out of line, for lgamma on [15, 100). Inline there, the
+// factorial-table test needs z in memory, and the compiler copied z into a
+// slot of its own on entry to lgamma's export and read every branch's z back
+// from that copy (an 80-bit store and loads, about 25 ns on lgamma's short
+// paths); out of line, only this branch passes a copy.
+template <class T, class Policy, class Lanczos>
+[[gnu::noinline]] T gamma_positive_out_of_line(const T& z, const Policy& pol, const Lanczos& l) {
+  return gamma_positive_imp(z, T(1), pol, l);
+}
+
 template <class T, class Policy, class Lanczos>
 [[gnu::always_inline]] inline T gamma_imp(const T& z, const Policy& pol, const Lanczos& l) {
   [[maybe_unused]] static const char* const function = "orv_kestle::math::tgamma<%1%>(%1%)";
@@ -290,8 +300,9 @@ template <class T, class Policy, class Lanczos>
   } else if (z < 15.0f) {
     result = lgamma_small_imp(z, T(z - 1.0f), T(z - 2.0f), tools::precision_tag64(), pol, l);
   } else if (z < 100.0f) {
-    // Gamma(z) < 1e156 here: no report is possible.
-    result = ::logl(gamma_imp(z, pol, l));
+    // Gamma(z) < 1e156 here: no report is possible. z > 0: gamma_imp takes
+    // its positive branch.
+    result = ::logl(gamma_positive_out_of_line(z, pol, l));
   } else {
     // z >= 100, +inf and NaN.
     const T zgh = (z + static_cast<T>(Lanczos::g())) - 0.5L;
