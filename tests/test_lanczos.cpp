@@ -101,3 +101,16 @@ TEST(Lanczos, AccuracyOfBothSums) {
 }
 
 }  // namespace
+
+namespace {
+// The four-chain evaluation reads the denominator from a table of doubles:
+// each entry must be the long double table's integer, exactly.
+TEST(Lanczos, DenominatorAsDoubleHoldsTheSameIntegers) {
+  const auto& exact = lanczos17m64::denominator();
+  const auto& narrow = lanczos17m64::denominator_as_double();
+  for (int k = 0; k < 17; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(static_cast<long double>(narrow[k]), exact[k]);
+  }
+}
+}  // namespace

@@ -157,9 +157,37 @@ TEST(Lgamma, CallerExceptionFlagsAreRestored) {
   std::feclearexcept(FE_ALL_EXCEPT);
   EXPECT_SAME_BITS(core::lgamma(1e4930L, core::policies::c99_policy()), inf);
   EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
-  core::detail::lgamma_imp(1e4930L, core::policies::c99_policy(), core::lanczos::lanczos17m64(),
-                           static_cast<int*>(nullptr));
+  // The argument is read from a volatile and the result used: the core is
+  // inline, and a compiler that does not model the flags would otherwise fold
+  // or drop the overflowing operations.
+  volatile long double opaque = 1e4930L;
+  const long double x = opaque;
+  const long double raw = core::detail::lgamma_imp(x, core::policies::c99_policy(), core::lanczos::lanczos17m64(),
+                                                   static_cast<int*>(nullptr));
+  EXPECT_SAME_BITS(raw, inf);
   EXPECT_NE(std::fetestexcept(FE_OVERFLOW), 0);
 }
 
+}  // namespace
+
+namespace {
+// The flag guard leaves MXCSR alone where lgamma calls none of the C
+// library's mathematical functions, decided on the encoding: exactly the
+// numbers in [1, 3).
+TEST(Lgamma, MxcsrIsLeftAloneExactlyOnOneToThree) {
+  const struct {
+    long double x;
+    bool alone;
+  } rows[] = {
+      {1.0L, true},        {down(1.0L), false},   {1.5L, true},       {2.0L, true},
+      {down(3.0L), true},  {3.0L, false},         {up(3.0L), false},  {0.5L, false},
+      {-1.5L, false},      {-2.5L, false},        {14.5L, false},     {inf, false},
+      {library_nan, false}, {from_encoding(0x3FFF, 0x4000000000000000ull), false},  // unnormal
+      {from_encoding(0xBFFF, 0x8000000000000000ull), false},                        // -1
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(describe(r.x));
+    EXPECT_EQ(core::detail::lgamma_calls_no_c_library(r.x), r.alone);
+  }
+}
 }  // namespace

@@ -197,8 +197,11 @@ TEST(Tgamma, CallerExceptionFlagsAreRestored) {
 }
 
 TEST(Tgamma, AnOverflowInsideDoesNotLeakButErrnoStays) {
-  // Without the guard the core raises overflow here: 1/z overflows.
-  const long double x = 0x1p-16445L;
+  // Without the guard the core raises overflow here: 1/z overflows. The
+  // argument is read from a volatile: the core is inline, and a compiler that
+  // does not model the flags would fold 1/z at compile time.
+  volatile long double opaque = 0x1p-16445L;
+  const long double x = opaque;
   std::feclearexcept(FE_ALL_EXCEPT);
   const long double raw =
       core::detail::gamma_imp(x, core::policies::c99_policy(), core::lanczos::lanczos17m64());
@@ -252,8 +255,10 @@ TEST(ExceptionFlagGuard, EachRegisterKeepsItsOwnFlags) {
       {0, 0}, {FE_INEXACT, 0}, {0, FE_INEXACT}, {FE_UNDERFLOW, FE_OVERFLOW},
       {FE_ALL_EXCEPT, 0}, {0, FE_ALL_EXCEPT}, {FE_INVALID | FE_INEXACT, FE_DIVBYZERO},
   };
-  // Finite, overflowing, underflowing, pole and NaN paths.
-  const long double args[] = {10.5L, 1756.0L, -2000.5L, 0x1p-16445L, -3.0L, 1e-12L, library_nan};
+  // Finite, overflowing, underflowing, pole and NaN paths; the table (5),
+  // and lgamma's rationals without a reduction (1.5, 2.5), where the guard
+  // leaves MXCSR alone.
+  const long double args[] = {10.5L, 1756.0L, -2000.5L, 0x1p-16445L, -3.0L, 1e-12L, library_nan, 5.0L, 1.5L, 2.5L};
   for (const row& r : rows) {
     for (long double x : args) {
       SCOPED_TRACE(describe(x) + " x87 " + std::to_string(r.x87) + " sse " + std::to_string(r.sse));
@@ -306,6 +311,28 @@ TEST(ExceptionFlagGuard, KeepsTheX87OnlyFlags) {
     }
   }
   __asm__ volatile("fnclex");
+}
+
+// The flag guard leaves MXCSR alone where tgamma certainly calls none of the
+// C library's mathematical functions, decided on the encoding: the poles, the
+// factorial table and the tiny branch below 2^-32.
+TEST(ExceptionFlagGuard, TgammaLeavesMxcsrAloneOnlyWhereNothingIsCalled) {
+  const struct {
+    long double x;
+    bool alone;
+  } rows[] = {
+      {0.0L, true},         {-0.0L, true},      {-1.0L, true},          {-20.0L, true},
+      {-0x1p70L, true},     {-inf, true},       {1.0L, true},           {169.0L, true},
+      {170.0L, false},      {168.5L, false},    {0x1p-33L, true},       {down(0x1p-32L), true},
+      {0x1p-32L, false},    {0x1p-16445L, true}, {-0x1p-16445L, false}, {-0.5L, false},
+      {inf, false},         {library_nan, false}, {-library_nan, false}, {1e4000L, false},
+      {from_encoding(0x4005, 0x2000000000000000ull), false},  // unnormal
+      {from_encoding(0xFFFF, 0x0000000000000000ull), false},  // pseudo-infinity
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(describe(r.x));
+    EXPECT_EQ(core::detail::tgamma_calls_no_c_library(r.x), r.alone);
+  }
 }
 
 }  // namespace

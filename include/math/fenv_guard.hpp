@@ -42,7 +42,16 @@ static_assert(FE_ALL_EXCEPT == 0x3d, "x86-64 exception flags expected");
 // between the two register reads.
 class exception_flag_guard {
  public:
-  exception_flag_guard() noexcept : x87_(x87_status()), sse_(_mm_getcsr()) {}
+  exception_flag_guard() noexcept : x87_(x87_status()), sse_(_mm_getcsr()), sse_saved_(true) {}
+
+  // The library's own long double arithmetic is x87 only; the C library's
+  // functions may compute in SSE as well (sinl's argument reduction does),
+  // which raises flags in MXCSR. A computation known to call none of them
+  // (errno's location is no floating-point function) leaves MXCSR as it
+  // was: with calls_c_library false the guard neither
+  // reads nor restores it, a stmxcsr on entry and one on exit less.
+  explicit exception_flag_guard(bool calls_c_library) noexcept
+      : x87_(x87_status()), sse_(calls_c_library ? _mm_getcsr() : 0), sse_saved_(calls_c_library) {}
   ~exception_flag_guard() { restore(); }
 
   exception_flag_guard(const exception_flag_guard&) = delete;
@@ -53,6 +62,11 @@ class exception_flag_guard {
   // which are ordered with it. v stays in its register (the top of the x87
   // stack): a round trip through memory would only add a store and a load.
   static void keep(long double& v) noexcept { __asm__ volatile("" : "+t"(v)); }
+
+  // For an argument the computation reads where its caller stored it: every
+  // read of v comes after this point (and so after the guard's register
+  // reads), without loading v into a register here only to spill it again.
+  static void read_after(const long double& v) noexcept { __asm__ volatile("" : : "m"(v) : "memory"); }
 
  private:
   static constexpr unsigned flags = FE_ALL_EXCEPT;
@@ -72,24 +86,33 @@ class exception_flag_guard {
       if ((x87_ & x87_any_flag) == 0) {
         __asm__ volatile("fnclex");
       } else {
-        // One asm statement from fnstenv to fldenv: the status word also
-        // holds the x87 stack top, so no push or pop of the compiler's may
-        // come between the store and the reload. The status word is at
-        // offset 4 of the stored environment.
-        fenv_t env;
-        const std::uint16_t others = static_cast<std::uint16_t>(~flags);
-        const std::uint16_t callers = static_cast<std::uint16_t>(x87_ & flags);
-        __asm__ volatile("fnstenv (%1)\n\tandw %2, 4(%1)\n\torw %3, 4(%1)\n\tfldenv (%1)"
-                         : "+m"(env)
-                         : "r"(&env), "r"(others), "r"(callers));
+        restore_x87_flags(x87_);
       }
     }
+    if (!sse_saved_) return;
     const unsigned csr = _mm_getcsr();
     if ((csr ^ sse_) & flags) _mm_setcsr((csr & ~flags) | (sse_ & flags));
   }
 
+  // The x87 flags set back to the caller's (callers' bits of the status
+  // word), the others of the status word kept. Out of line and cold: its
+  // environment buffer would give every caller a stack-protector frame.
+  [[gnu::noinline, gnu::cold]] static void restore_x87_flags(std::uint16_t caller) noexcept {
+    // One asm statement from fnstenv to fldenv: the status word also
+    // holds the x87 stack top, so no push or pop of the compiler's may
+    // come between the store and the reload. The status word is at
+    // offset 4 of the stored environment.
+    fenv_t env;
+    const std::uint16_t others = static_cast<std::uint16_t>(~flags);
+    const std::uint16_t callers = static_cast<std::uint16_t>(caller & flags);
+    __asm__ volatile("fnstenv (%1)\n\tandw %2, 4(%1)\n\torw %3, 4(%1)\n\tfldenv (%1)"
+                     : "+m"(env)
+                     : "r"(&env), "r"(others), "r"(callers));
+  }
+
   std::uint16_t x87_;
   unsigned sse_;
+  bool sse_saved_;
 };
 
 }  // namespace detail

@@ -82,42 +82,11 @@ inline T reflection_distance(T a, T* sign) {
   return d;
 }
 
+// result * Gamma(z) for z > 0 (and for +inf and NaN): the factorial table,
+// the tiny branch and the Lanczos step. Inline in its callers, so the
+// argument is read where they hold it.
 template <class T, class Policy, class Lanczos>
-T gamma_imp(T z, const Policy& pol, const Lanczos& l) {
-  [[maybe_unused]] static const char* const function = "orv_kestle::math::tgamma<%1%>(%1%)";
-  T result = 1;
-
-  if (z <= 0) {
-    if (fp::floor(z) == z) return policies::report_pole_error<T>(pol);
-    if (z <= -20.0f) {
-      const T G = gamma_imp(T(-z), pol, l);
-      const T a = -z;
-      T s;
-      const T d = reflection_distance(a, &s);
-      const T t = ::sinl(d * gamma_pi) * (s * a);  // z sin(pi z)
-      const T prod = t * G;
-      if (std::fabs(prod) < 1 && std::fabs(prod) * fp::max_value < gamma_pi) {
-        const T inf = policies::report_overflow_error<T>(pol);
-        return std::signbit(prod) ? inf : -inf;
-      }
-      const T r = -gamma_pi / prod;
-      // G = +inf (from about -z > 1755.5) makes r = 0: reported as underflow.
-      if (r == 0) return policies::report_underflow_error<T>(pol);
-      const T ar = std::fabs(r);
-      if (std::isnan(r) || ar > fp::max_value || ar >= fp::min_normal) return r;
-      return policies::report_denormal_result(r);
-    }
-    // Into (0, 1); while |z| < 20 and z is not an integer each sum is exact.
-    while (z < 0) {
-      result /= z;
-      z += 1;
-    }
-    // Only reached when the caller has narrowed the x87 precision control,
-    // so that the additions rounded onto the pole at 0: report it as a pole
-    // rather than read the factorial table below its start.
-    if (z == 0) return policies::report_pole_error<T>(pol);
-  }
-
+[[gnu::always_inline]] inline T gamma_positive_imp(const T& z, T result, const Policy& pol, const Lanczos&) {
   if (fp::floor(z) == z && z < 170.0f) {
     // Only the integers 1 to 169 get here (+inf fails z < 170).
     const int n = static_cast<int>(z);
@@ -152,6 +121,61 @@ T gamma_imp(T z, const Policy& pol, const Lanczos& l) {
     return std::signbit(result) ? -inf : inf;
   }
   return result * hp;
+}
+
+// Gamma(z) for z <= 0: the poles, the reflection and the shift up into
+// (0, 1). Out of line: the recursion of the reflection and the slow paths
+// stay out of the positive branch's way.
+template <class T, class Policy, class Lanczos>
+[[gnu::noinline]] T gamma_nonpositive_imp(T z, const Policy& pol, const Lanczos& l) {
+  T result = 1;
+  if (fp::floor(z) == z) return policies::report_pole_error<T>(pol);
+  if (z <= -20.0f) {
+    // -z >= 20: gamma_imp(-z) takes the positive branch.
+    const T G = gamma_positive_imp(T(-z), T(1), pol, l);
+    const T a = -z;
+    T s;
+    const T d = reflection_distance(a, &s);
+    const T t = ::sinl(d * gamma_pi) * (s * a);  // z sin(pi z)
+    const T prod = t * G;
+    if (std::fabs(prod) < 1 && std::fabs(prod) * fp::max_value < gamma_pi) {
+      const T inf = policies::report_overflow_error<T>(pol);
+      return std::signbit(prod) ? inf : -inf;
+    }
+    const T r = -gamma_pi / prod;
+    // G = +inf (from about -z > 1755.5) makes r = 0: reported as underflow.
+    if (r == 0) return policies::report_underflow_error<T>(pol);
+    const T ar = std::fabs(r);
+    if (std::isnan(r) || ar > fp::max_value || ar >= fp::min_normal) return r;
+    return policies::report_denormal_result(r);
+  }
+  // Into (0, 1); while |z| < 20 and z is not an integer each sum is exact.
+  while (z < 0) {
+    result /= z;
+    z += 1;
+  }
+  // Only reached when the caller has narrowed the x87 precision control,
+  // so that the additions rounded onto the pole at 0: report it as a pole
+  // rather than read the factorial table below its start.
+  if (z == 0) return policies::report_pole_error<T>(pol);
+  return gamma_positive_imp(z, result, pol, l);
+}
+
+// Gamma(z) for z > 0 out of line, for lgamma on [15, 100). Inline there, the
+// factorial-table test needs z in memory, and the compiler copied z into a
+// slot of its own on entry to lgamma's export and read every branch's z back
+// from that copy (an 80-bit store and loads, about 25 ns on lgamma's short
+// paths); out of line, only this branch passes a copy.
+template <class T, class Policy, class Lanczos>
+[[gnu::noinline]] T gamma_positive_out_of_line(const T& z, const Policy& pol, const Lanczos& l) {
+  return gamma_positive_imp(z, T(1), pol, l);
+}
+
+template <class T, class Policy, class Lanczos>
+[[gnu::always_inline]] inline T gamma_imp(const T& z, const Policy& pol, const Lanczos& l) {
+  [[maybe_unused]] static const char* const function = "orv_kestle::math::tgamma<%1%>(%1%)";
+  if (z <= 0) return gamma_nonpositive_imp(z, pol, l);
+  return gamma_positive_imp(z, T(1), pol, l);
 }
 
 // [2, 3), v = z - 2: ln Gamma(z) ~ (z + 1)(z - 2)(Y + P(v)/Q(v)); Q[0] = 1.
@@ -210,7 +234,7 @@ struct lgamma_small_c_q {
 // ln Gamma(z) for sqrt(eps) <= z < 15, given zm1 = z - 1 and zm2 = z - 2 each
 // rounded once from z (exact near 1 and 2, where they carry the root).
 template <class T, class Policy, class Lanczos>
-T lgamma_small_imp(T z, T zm1, T zm2, const tools::precision_tag64&, const Policy&, const Lanczos&) {
+[[gnu::always_inline]] inline T lgamma_small_imp(T z, T zm1, T zm2, const tools::precision_tag64&, const Policy&, const Lanczos&) {
   T result = 0;
   if (zm1 == 0 || zm2 == 0) return 0;  // ln Gamma(1) = ln Gamma(2) = 0 exactly
 
@@ -253,26 +277,17 @@ T lgamma_small_imp(T z, T zm1, T zm2, const tools::precision_tag64&, const Polic
   return (r * R + r * 0.452017307281494140625f) + result;
 }
 
-// ln|Gamma(z)|; if sign is not null it receives the sign of Gamma(z) (+1 or
-// -1) on every exit but the pole reports, which leave it unwritten.
+// ln|Gamma(z)| for every z that is not at or below -sqrt(eps): the tiny
+// arguments of either sign, the positive ones, +inf and NaN. Inline in the
+// export: its argument is read where the caller stored it, and no call
+// separates it from the flag guard around it. The pole at zero leaves *sign
+// unwritten.
 template <class T, class Policy, class Lanczos>
-T lgamma_imp(T z, const Policy& pol, const Lanczos& l, int* sign) {
-  [[maybe_unused]] static const char* const function = "orv_kestle::math::lgamma<%1%>(%1%)";
+[[gnu::always_inline]] inline T lgamma_above_reflection_imp(const T& z, const Policy& pol, const Lanczos& l,
+                                                             int* sign) {
   T result;
   int s = 1;
-
-  if (z <= -fp::root_epsilon) {
-    if (fp::floor(z) == z) return policies::report_pole_error<T>(pol);
-    const T a = -z;
-    T u;
-    const T d = reflection_distance(a, &u);
-    const T t = ::sinl(d * gamma_pi) * (a * u);  // z sin(pi z)
-    const T L = lgamma_imp(a, pol, l, static_cast<int*>(nullptr));
-    // Gamma(z) = -pi / (t Gamma(-z)) with Gamma(-z) > 0.
-    const bool t_negative = t < 0;
-    s = t_negative ? 1 : -1;
-    result = (gamma_ln_pi - L) - ::logl(t_negative ? -t : t);
-  } else if (z < fp::root_epsilon) {
+  if (z < fp::root_epsilon) {
     if (z == 0) return policies::report_pole_error<T>(pol);
     // 1/z overflows from |z| = 2^-16384 down, that point included: there
     // -ln|z| is the value to the last bit, since gamma_E is far below an ulp.
@@ -285,8 +300,9 @@ T lgamma_imp(T z, const Policy& pol, const Lanczos& l, int* sign) {
   } else if (z < 15.0f) {
     result = lgamma_small_imp(z, T(z - 1.0f), T(z - 2.0f), tools::precision_tag64(), pol, l);
   } else if (z < 100.0f) {
-    // Gamma(z) < 1e156 here: no report is possible.
-    result = ::logl(gamma_imp(z, pol, l));
+    // Gamma(z) < 1e156 here: no report is possible. z > 0: gamma_imp takes
+    // its positive branch.
+    result = ::logl(gamma_positive_out_of_line(z, pol, l));
   } else {
     // z >= 100, +inf and NaN.
     const T zgh = (z + static_cast<T>(Lanczos::g())) - 0.5L;
@@ -297,24 +313,94 @@ T lgamma_imp(T z, const Policy& pol, const Lanczos& l, int* sign) {
   return result;
 }
 
+// ln|Gamma(z)| for z <= -sqrt(eps), by reflection; out of line, as the
+// reflection is the one slow path.
+template <class T, class Policy, class Lanczos>
+[[gnu::noinline]] T lgamma_reflection_imp(const T& z, const Policy& pol, const Lanczos& l, int* sign) {
+  if (fp::floor(z) == z) return policies::report_pole_error<T>(pol);
+  const T a = -z;
+  T u;
+  const T d = reflection_distance(a, &u);
+  const T t = ::sinl(d * gamma_pi) * (a * u);  // z sin(pi z)
+  // a >= sqrt(eps): lgamma_imp(a) takes none but the branches above.
+  const T L = lgamma_above_reflection_imp(a, pol, l, static_cast<int*>(nullptr));
+  // Gamma(z) = -pi / (t Gamma(-z)) with Gamma(-z) > 0.
+  const bool t_negative = t < 0;
+  const T result = (gamma_ln_pi - L) - ::logl(t_negative ? -t : t);
+  if (sign) *sign = t_negative ? 1 : -1;
+  return result;
+}
+
+// ln|Gamma(z)|; if sign is not null it receives the sign of Gamma(z) (+1 or
+// -1) on every exit but the pole reports, which leave it unwritten.
+template <class T, class Policy, class Lanczos>
+[[gnu::always_inline]] inline T lgamma_imp(const T& z, const Policy& pol, const Lanczos& l, int* sign) {
+  [[maybe_unused]] static const char* const function = "orv_kestle::math::lgamma<%1%>(%1%)";
+  if (z <= -fp::root_epsilon) return lgamma_reflection_imp(z, pol, l, sign);
+  return lgamma_above_reflection_imp(z, pol, l, sign);
+}
+
+}  // namespace detail
+
+namespace detail {
+// Whether lgamma_imp(z) calls none of the C library's mathematical functions
+// (which may compute in SSE arithmetic): 1 <= z < 3, where it
+// returns 0 or evaluates the rational of (1, 1.5], (1.5, 2] or [2, 3) with no
+// reduction step. Told from the encoding: sign 0 and exponent field 0x3FFF
+// ([1, 2)), or field 0x4000 with the significand below 1.5 * 2^63 ([2, 3)),
+// the integer bit set in both (an encoding without it is no number to the
+// x87, and takes the NaN branch).
+inline bool lgamma_calls_no_c_library(const long double& z) noexcept {
+  const fp::x87_bits b = fp::to_bits(z);
+  if (!b.integer_bit()) return false;
+  return b.sign_exponent == 0x3FFF || (b.sign_exponent == 0x4000 && b.significand < 0xC000000000000000u);
+}
+template <class T>
+inline bool lgamma_calls_no_c_library(const T&) noexcept {
+  return false;
+}
+
+// Whether gamma_imp(z) certainly calls none of the C library's mathematical
+// functions (errno's is no such function): the poles (a
+// zero, a negative integer, -inf), the factorial table (the integers 1 to
+// 169) and the tiny branch below 2^-32 (< sqrt(eps)). Told from the
+// encoding; every other argument answers false, the ones that call nothing
+// as well (the guard then saves MXCSR for nothing, which changes no flag).
+inline bool tgamma_calls_no_c_library(const long double& z) noexcept {
+  const fp::x87_bits b = fp::to_bits(z);
+  const unsigned field = b.exponent();
+  if (field == 0 && b.significand == 0) return true;  // +-0
+  if (field == fp::x87_bits::max_exponent) return b.sign() && b.significand == fp::x87_bits::integer_bit_mask;
+  if (b.is_rejected()) return false;
+  if (field < fp::x87_bits::exponent_bias) return !b.sign() && field < 0x3FDF;  // 0 < z < 2^-32
+  const unsigned e = field - fp::x87_bits::exponent_bias;  // |z| in [2^e, 2^(e+1))
+  if (e < 63 && (b.significand << (e + 1)) != 0) return false;  // not an integer
+  if (b.sign()) return true;                                     // negative integer: pole
+  return e <= 7 && (b.significand >> (63 - e)) < 170;
+}
+template <class T>
+inline bool tgamma_calls_no_c_library(const T&) noexcept {
+  return false;
+}
 }  // namespace detail
 
 // Gamma(z) with the final result check, inside the exception-flag guard.
 template <class T, class Policy>
-inline typename tools::promote_args<T>::type tgamma(T z, const Policy& pol) {
-  detail::exception_flag_guard guard;
-  detail::exception_flag_guard::keep(z);
+[[gnu::always_inline]] inline typename tools::promote_args<T>::type tgamma(const T& z, const Policy& pol) {
+  detail::exception_flag_guard guard(!detail::tgamma_calls_no_c_library(z));
+  detail::exception_flag_guard::read_after(z);
   typename tools::promote_args<T>::type r =
       policies::check_final_result(detail::gamma_imp(z, pol, lanczos::lanczos17m64()));
   detail::exception_flag_guard::keep(r);
   return r;
 }
 
+
 // ln|Gamma(z)| with the final result check, inside the exception-flag guard.
 template <class T, class Policy>
-inline typename tools::promote_args<T>::type lgamma(T z, const Policy& pol) {
-  detail::exception_flag_guard guard;
-  detail::exception_flag_guard::keep(z);
+[[gnu::always_inline]] inline typename tools::promote_args<T>::type lgamma(const T& z, const Policy& pol) {
+  detail::exception_flag_guard guard(!detail::lgamma_calls_no_c_library(z));
+  detail::exception_flag_guard::read_after(z);
   typename tools::promote_args<T>::type r = policies::check_final_result(
       detail::lgamma_imp(z, pol, lanczos::lanczos17m64(), static_cast<int*>(nullptr)));
   detail::exception_flag_guard::keep(r);
