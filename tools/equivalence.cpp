@@ -7,8 +7,9 @@
 // under each floating-point setting, in both builds. A case compares
 //   value:  the result's 80-bit encoding (or the integer result);
 //   errno:  what the call left in errno (a sentinel before the call);
-//   flags:  the exception flags raised (x87 status word and MXCSR, cleared
-//           before the call);
+//   flags:  the exception flags after the call (x87 status word and MXCSR;
+//           cleared before the call, or set to the setting's caller flags,
+//           which tgamma and lgamma must hand back with what they raise);
 //   env:    the x87 control word and MXCSR after the call.
 // The arguments are the regression inputs of tests/data, landmarks of the
 // format and their neighbours, every biased exponent of both signs with
@@ -64,11 +65,14 @@ using kestle_test::all_functions;
 using kestle_test::function_entry;
 using kestle_test::result_kind;
 
-// One floating-point setting: the x87 control word and MXCSR the caller has.
+// One floating-point setting: the x87 control word and MXCSR the caller has,
+// and the exception flags already raised when it calls (the same bits, 0-5,
+// in the x87 status word and in MXCSR).
 struct setting {
   const char* name;
   std::uint16_t control_word;
   unsigned mxcsr;
+  unsigned caller_flags = 0;
 };
 
 // x87 control word: exceptions masked (0x3F), precision bits 8-9 (11: 64
@@ -84,6 +88,11 @@ constexpr setting settings[] = {
     {"precision53", 0x027F, 0x1F80},
     {"downward53", 0x067F, 0x1F80 | 0x2000},
     {"ftz-daz", 0x037F, 0x1F80 | 0x8000 | 0x0040},
+    // The default environment with flags the caller raised earlier: inexact
+    // alone (most programs), and all six (invalid, denormal, divide-by-zero,
+    // overflow, underflow, inexact).
+    {"flags-inexact", 0x037F, 0x1F80, 0x20},
+    {"flags-all", 0x037F, 0x1F80, 0x3F},
 };
 constexpr std::size_t setting_count = sizeof(settings) / sizeof(settings[0]);
 
@@ -132,7 +141,15 @@ outcome call(const bound_function& f, const setting& s, long double x, long doub
   std::uint16_t cw = s.control_word;
   __asm__ volatile("fnclex");
   __asm__ volatile("fldcw %0" : : "m"(cw));
-  _mm_setcsr(s.mxcsr);
+  if (s.caller_flags != 0) {
+    // The status word is the second 4-byte field of the x87 environment; the
+    // exceptions stay masked, so loading raised flags traps nothing.
+    std::uint32_t env[7];
+    __asm__ volatile("fnstenv %0" : "=m"(env));
+    env[1] |= s.caller_flags;
+    __asm__ volatile("fldenv %0" : : "m"(env));
+  }
+  _mm_setcsr(s.mxcsr | s.caller_flags);
   errno = errno_sentinel;
   kestle_test::result_bits r;
   switch (f.entry->kind) {
