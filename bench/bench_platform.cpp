@@ -103,10 +103,14 @@ template <class C>
   }
   return (ae + ao * x) / (be + bo * x);
 }
-const long double coefficients_ld[17] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
-const double coefficients_d[17] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
-long double rational_ld(long double x) { return two_polynomials(x, coefficients_ld, coefficients_ld); }
-long double rational_d(long double x) { return two_polynomials(x, coefficients_d, coefficients_d); }
+// Numerator and denominator differ, so the compiler cannot evaluate one
+// polynomial and divide it by itself.
+const long double numerator_ld[17] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+const long double denominator_ld[17] = {17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+const double numerator_d[17] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+const double denominator_d[17] = {17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+long double rational_ld(long double x) { return two_polynomials(x, numerator_ld, denominator_ld); }
+long double rational_d(long double x) { return two_polynomials(x, numerator_d, denominator_d); }
 
 std::vector<bench_case<unary>> blocks() {
   return {
