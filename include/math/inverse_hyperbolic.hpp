@@ -209,8 +209,21 @@ inline typename tools::promote_args<T>::type asinh(const T& x, const Policy& pol
   return policies::check_final_result(detail::asinh_imp(x, pol));
 }
 
+// A normal argument at or above 1 is told from the encoding and goes straight
+// to the forms of acosh_imp (the same operations), without its domain test and
+// without the final check, which cannot report there: the result is 0 at 1,
+// at least sqrt(2^-62) above, and below 11357. The log1p form's argument is
+// positive, so log1p's reports are decided too and log1pl is called directly.
 template <class T, class Policy>
-inline typename tools::promote_args<T>::type acosh(T x, const Policy& pol) {
+inline typename tools::promote_args<T>::type acosh(const T& x, const Policy& pol) {
+  const fp::x87_bits b = fp::to_bits(x);
+  if (__builtin_expect(!b.sign() && b.is_normal_encoding() && detail::key_of(b) >= detail::one_key, 1)) {
+    const T y = x - 1;
+    if (y < fp::root_epsilon) return ::sqrtl(y + y) * ((1 + y / (-12)) + (y * (3 * y)) / 160);
+    if (x > fp::one_div_root_epsilon) return ::logl(x) + detail::ln_two;
+    if (x < 1.5L) return ::log1pl(y + ::sqrtl(y * y + (y + y)));
+    return ::logl(x + ::sqrtl(x * x - 1));
+  }
   return policies::check_final_result(detail::acosh_imp(x, pol));
 }
 
