@@ -232,9 +232,9 @@ inline typename tools::promote_args<T>::type acosh(const T& x, const Policy& pol
 // A normal argument below 1 in magnitude is sorted on its encoding and goes
 // straight to its form, without the domain and pole tests (decided by the
 // magnitude) or the final check, which cannot report there: the result is x
-// itself below sqrt(eps), and a normal number between 1.8e-5 and 22.2 in
-// magnitude beyond. The log1p reports are decided as well: x and -x lie in
-// (-0.5, 0.5).
+// itself below sqrt(eps), and beyond a normal number between 3.3e-10 and 22.6
+// in magnitude (log(2^65)/2 at 1 - 2^-64). The log1p reports are decided as
+// well: x and -x lie in (-0.5, 0.5).
 template <class T, class Policy>
 inline typename tools::promote_args<T>::type atanh(const T& x, const Policy& pol) {
   const fp::x87_bits b = fp::to_bits(x);
