@@ -65,6 +65,16 @@ inline bool is_signalling(const fp::x87_bits& b) noexcept {
   return (b.significand & quiet_bit) == 0 && b.significand != fp::x87_bits::integer_bit_mask;
 }
 
+// x and -x rebuilt from x's encoding, for passing on to a C library call:
+// the compiler copies such a value to the call's argument slot with integer
+// moves, where x loaded into the x87 is stored there with an 80-bit store.
+// For atanh's two log1pl calls, whose arguments are nothing else, that
+// measures faster.
+inline long double copy_of(const fp::x87_bits& b) noexcept { return fp::from_bits(b); }
+inline long double negation_of(const fp::x87_bits& b) noexcept {
+  return fp::from_bits(static_cast<std::uint16_t>(b.sign_exponent ^ fp::x87_bits::sign_mask), b.significand);
+}
+
 // The limits of asinh and atanh as magnitude keys (expm1_log1p.hpp).
 constexpr magnitude_key root_epsilon_key = key_of(0x3FDF, 0xB504F333F9DE6484ull);
 constexpr magnitude_key forth_root_epsilon_key = key_of(0x3FEF, 0x9837F0518DB8A96Full);
@@ -242,7 +252,7 @@ inline typename tools::promote_args<T>::type atanh(const T& x, const Policy& pol
     const detail::magnitude_key k = detail::key_of(b);
     if (k < detail::root_epsilon_key) return x;
     if (k < detail::forth_root_epsilon_key) return x + ((x * x) * x) / 3;
-    if (k < detail::half_key) return (::log1pl(x) - ::log1pl(-x)) * 0.5L;
+    if (k < detail::half_key) return (::log1pl(detail::copy_of(b)) - ::log1pl(detail::negation_of(b))) * 0.5L;
     if (k < detail::one_key) return ::logl((x + 1) / (1 - x)) * 0.5L;
   }
   return policies::check_final_result(detail::atanh_imp(x, pol));
