@@ -130,11 +130,12 @@ struct expm1_initializer : initializer_base<expm1_initializer<T, Policy, Tag>> {
 //
 // The final check can report only an infinite result (the overflow) or a
 // denormal one (x itself, denormal). On the common normal arguments it is
-// decided without being made: e^x - 1 for 0.5 < |x| < 11356 lies in
-// [-1, -0.39] or [0.64, 7.1e4931], the rational form's value for
-// 2^-63 <= |x| <= 0.5 is within a few percent of x, and a normal x below
-// 2^-63 is its own result. Those paths return at once, with no load or
-// comparison of the result.
+// decided without being made: e^x - 1 for 0.5 < x < 11356 and -11355 < x < -0.5
+// lies in [0.64, 7.1e4931] or [-1, -0.39], the rational form's value for
+// 2^-63 <= |x| <= 0.5 is within a few percent of x, a normal x below 2^-63
+// is its own result, and so is a zero; at or below -11355 (-inf included) the
+// result is -1. Those paths return at once, with no load or comparison of the
+// result.
 template <class T, class Policy>
 inline typename tools::promote_args<T>::type expm1(const T& x, const Policy& pol) {
   const fp::x87_bits b = fp::to_bits(x);
@@ -143,6 +144,11 @@ inline typename tools::promote_args<T>::type expm1(const T& x, const Policy& pol
     const detail::magnitude_key k = detail::key_of(b);
     if (k < detail::epsilon_key) return x;
     if (k <= detail::half_key) return detail::expm1_rational(x);
+    if (b.sign()) return -1;  // x <= -11355, the rest of the negative range
+  } else if (b.exponent() == 0 && b.significand == 0) {
+    return x;  // +-0
+  } else if (b.sign_exponent == 0xFFFF && b.significand == fp::x87_bits::integer_bit_mask) {
+    return -1;  // -inf
   }
   return policies::check_final_result(detail::expm1_imp(x, tools::precision_tag64(), pol));
 }
