@@ -227,7 +227,11 @@ inline typename tools::promote_args<T>::type asinh(const T& x, const Policy& pol
 template <class T, class Policy>
 inline typename tools::promote_args<T>::type acosh(const T& x, const Policy& pol) {
   const fp::x87_bits b = fp::to_bits(x);
-  if (__builtin_expect(!b.sign() && b.is_normal_encoding() && detail::key_of(b) >= detail::one_key, 1)) {
+  // Sign clear, exponent field from that of 1 to 0x7FFE, integer bit set: one
+  // range test and one bit, combined so that the other arguments cost one
+  // branch on the way to the steps.
+  const bool at_least_one = static_cast<std::uint16_t>(b.sign_exponent - 0x3FFF) < 0x3FFF;
+  if (__builtin_expect(at_least_one & b.integer_bit(), 1)) {
     const T y = x - 1;
     if (y < fp::root_epsilon) return ::sqrtl(y + y) * ((1 + y / (-12)) + (y * (3 * y)) / 160);
     if (x > fp::one_div_root_epsilon) return ::logl(x) + detail::ln_two;
