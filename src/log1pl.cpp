@@ -15,8 +15,23 @@ namespace math = orv_kestle::math;
 }
 }  // namespace
 
+// The export: the control-word test, then the one encoding test of log1p, on
+// the sign-exponent word as the caller stored it. Above 0xBFFE (the sign set
+// and |x| >= 1, or a NaN or encoding with the sign set) the body makes the
+// reports at and below -1; every other argument goes to the C library's
+// log1pl by a jump, the stack and the argument as the caller left them, which
+// is the body's own last step without its copy of the argument and its
+// return.
 extern "C" [[gnu::naked]] long double orv_kestle_log1pl(long double) noexcept {
-  ORV_KESTLE_CONTROL_WORD_DISPATCH(log1pl_body, math::detail::under_default_control_word_from<log1pl_body, long double>);
+  __asm__("fnstcw -8(%%rsp)\n\t"
+          "cmpw $0x037F, -8(%%rsp)\n\t"
+          "jne %P1\n\t"
+          "movzwl 16(%%rsp), %%eax\n\t"
+          "cmpl $0xBFFE, %%eax\n\t"
+          "ja %P0\n\t"
+          "jmp log1pl@PLT"
+          :
+          : "i"(log1pl_body), "i"(math::detail::under_default_control_word_from<log1pl_body, long double>));
 }
 
 // Load-time initialisation of this file: the Lanczos tables.

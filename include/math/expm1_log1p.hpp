@@ -44,17 +44,52 @@ struct expm1_d {
   };
 };
 
+// The magnitude of an encoding as one integer, the exponent field above the
+// significand. Over the normal encodings (exponent field 1 to 0x7FFE, integer
+// bit set) the order of the keys is the order of the magnitudes, so a
+// comparison of |x| with a limit is one integer comparison, made before x is
+// loaded into the x87 at all.
+using magnitude_key = unsigned __int128;
+
+constexpr magnitude_key key_of(unsigned exponent, std::uint64_t significand) noexcept {
+  return (magnitude_key(exponent) << 64) | significand;
+}
+inline magnitude_key key_of(const fp::x87_bits& b) noexcept { return key_of(b.exponent(), b.significand); }
+
+// The value of a normal key, for checking a limit's key against the constant
+// it stands for: significand times 2^(exponent - 16383 - 63), each halving or
+// doubling exact.
+constexpr long double value_of(magnitude_key k) noexcept {
+  long double v = static_cast<long double>(static_cast<std::uint64_t>(k));
+  for (int e = int(k >> 64) - 16383 - 63; e < 0; ++e) v /= 2;
+  for (int e = int(k >> 64) - 16383 - 63; e > 0; --e) v *= 2;
+  return v;
+}
+
+constexpr magnitude_key half_key = key_of(0x3FFE, 0x8000000000000000ull);     // 0.5
+constexpr magnitude_key epsilon_key = key_of(0x3FC0, 0x8000000000000000ull);  // 2^-63
+static_assert(value_of(half_key) == 0.5L && value_of(epsilon_key) == fp::epsilon, "limit keys");
+
 // Whether 0.5 < x < 11356 or -11355 < x < -0.5, decided on the encoding (a
 // valid operand: the integer bit set) so that x is not loaded into the x87
 // before expl. Below -11355 e^x is on its way below the smallest normal, and
 // the steps below give -1 without expl.
 inline bool expm1_by_expl(const fp::x87_bits& b) noexcept {
-  using key = unsigned __int128;
-  const key k = (key(b.exponent()) << 64) | b.significand;
-  constexpr key half = (key(0x3FFE) << 64) | 0x8000000000000000ull;            // 0.5
-  constexpr key limit = (key(0x400C) << 64) | 0xB170000000000000ull;           // 11356
-  constexpr key negative_limit = (key(0x400C) << 64) | 0xB16C000000000000ull;  // 11355
-  return b.integer_bit() && k > half && k < (b.sign() ? negative_limit : limit);
+  const magnitude_key k = key_of(b);
+  constexpr magnitude_key limit = key_of(0x400C, 0xB170000000000000ull);           // 11356
+  constexpr magnitude_key negative_limit = key_of(0x400C, 0xB16C000000000000ull);  // 11355
+  return b.integer_bit() && k > half_key && k < (b.sign() ? negative_limit : limit);
+}
+
+// x*Y + x*N(x)/D(x), the form of expm1 for 2^-63 <= |x| <= 0.5 (and a NaN,
+// which stays NaN). N and D are evaluated by the even/odd scheme, the odd
+// part multiplied by x at the end; then x*Y, N*x, that over D, the sum.
+template <class T>
+inline T expm1_rational(const T& x) {
+  static const float Y = 1.0281276702880859375f;
+  const auto& n = tools::runtime_table<expm1_n>::get();
+  const auto& d = tools::runtime_table<expm1_d>::get();
+  return x * Y + (tools::evaluate_polynomial(n, x) * x) / tools::evaluate_polynomial(d, x);
 }
 
 template <class T, class Policy>
@@ -79,12 +114,7 @@ T expm1_imp(const T& x, const tools::precision_tag64&, const Policy& pol) {
     return -1;
   }
   if (__builtin_isless(a, fp::epsilon)) return x;
-
-  static const float Y = 1.0281276702880859375f;
-  const auto& n = tools::runtime_table<expm1_n>::get();
-  const auto& d = tools::runtime_table<expm1_d>::get();
-  // Reached for 2^-63 <= |x| <= 0.5, and by a NaN, which stays NaN.
-  return x * Y + (tools::evaluate_polynomial(n, x) * x) / tools::evaluate_polynomial(d, x);
+  return expm1_rational(x);
 }
 
 // The expm1 tables are filled on the first call that evaluates the rational
@@ -97,8 +127,29 @@ struct expm1_initializer : initializer_base<expm1_initializer<T, Policy, Tag>> {
 }  // namespace detail
 
 // e^x - 1 with the final result check.
+//
+// The final check can report only an infinite result (the overflow) or a
+// denormal one (x itself, denormal). On the common normal arguments it is
+// decided without being made: e^x - 1 for 0.5 < x < 11356 and -11355 < x < -0.5
+// lies in [0.64, 7.1e4931] or [-1, -0.39], the rational form's value for
+// 2^-63 <= |x| <= 0.5 is within a few percent of x, a normal x below 2^-63
+// is its own result, and so is a zero; at or below -11355 (-inf included) the
+// result is -1. Those paths return at once, with no load or comparison of the
+// result.
 template <class T, class Policy>
 inline typename tools::promote_args<T>::type expm1(const T& x, const Policy& pol) {
+  const fp::x87_bits b = fp::to_bits(x);
+  if (detail::expm1_by_expl(b)) return ::expl(x) - 1;
+  if (b.is_normal_encoding()) {
+    const detail::magnitude_key k = detail::key_of(b);
+    if (k < detail::epsilon_key) return x;
+    if (k <= detail::half_key) return detail::expm1_rational(x);
+    if (b.sign()) return -1;  // x <= -11355, the rest of the negative range
+  } else if (b.exponent() == 0 && b.significand == 0) {
+    return x;  // +-0
+  } else if (b.sign_exponent == 0xFFFF && b.significand == fp::x87_bits::integer_bit_mask) {
+    return -1;  // -inf
+  }
   return policies::check_final_result(detail::expm1_imp(x, tools::precision_tag64(), pol));
 }
 

@@ -58,6 +58,32 @@ constexpr long double ln_two = 0.693147180559945309417232121458176568L;
   return signalling ? x + x : x;
 }
 
+// Whether an encoding with the exponent all ones and the integer bit set is a
+// signalling NaN: quiet bit (62) clear, and not the infinity.
+inline bool is_signalling(const fp::x87_bits& b) noexcept {
+  constexpr std::uint64_t quiet_bit = std::uint64_t(1) << 62;
+  return (b.significand & quiet_bit) == 0 && b.significand != fp::x87_bits::integer_bit_mask;
+}
+
+// x and -x rebuilt from x's encoding, for passing on to a C library call:
+// the compiler copies such a value to the call's argument slot with integer
+// moves, where x loaded into the x87 is stored there with an 80-bit store.
+// For atanh's two log1pl calls, whose arguments are nothing else, that
+// measures faster.
+inline long double copy_of(const fp::x87_bits& b) noexcept { return fp::from_bits(b); }
+inline long double negation_of(const fp::x87_bits& b) noexcept {
+  return fp::from_bits(static_cast<std::uint16_t>(b.sign_exponent ^ fp::x87_bits::sign_mask), b.significand);
+}
+
+// The limits of asinh and atanh as magnitude keys (expm1_log1p.hpp).
+constexpr magnitude_key root_epsilon_key = key_of(0x3FDF, 0xB504F333F9DE6484ull);
+constexpr magnitude_key forth_root_epsilon_key = key_of(0x3FEF, 0x9837F0518DB8A96Full);
+constexpr magnitude_key one_div_root_epsilon_key = key_of(0x401E, 0xB504F333F9DE6485ull);
+constexpr magnitude_key one_key = key_of(0x3FFF, 0x8000000000000000ull);
+static_assert(value_of(root_epsilon_key) == fp::root_epsilon && value_of(forth_root_epsilon_key) == fp::forth_root_epsilon &&
+                  value_of(one_div_root_epsilon_key) == fp::one_div_root_epsilon && value_of(one_key) == 1,
+              "limit keys");
+
 // sqrt(1 + a) - 1 without the cancellation of the direct form for small a.
 template <class T, class Policy>
 inline T sqrt1pm1_imp(T a, const Policy& pol) {
@@ -101,6 +127,18 @@ T asinh_imp(T x, const Policy& pol) {
   if (__builtin_isgreaterequal(std::fabs(x), fp::root_epsilon)) return x + ((x * x) * x) / (-6);
   if (x != x) return quiet_if_signalling(x);
   return x;
+}
+
+// asinh of a normal v >= eps^1/4 with magnitude key k: the forms of asinh_imp,
+// without its comparisons (decided by k) and without the checks and reports
+// that cannot fire (see asinh below). x^2 < 0.25 in the log1p form, so the
+// square-root step takes its expm1 form, on log1p(x^2)/2 in (1.6e-10, 0.112]:
+// the rational one.
+[[gnu::always_inline]] inline long double asinh_of_magnitude(const long double& v, magnitude_key k) noexcept {
+  if (k < half_key) return ::log1pl(v + expm1_rational(::log1pl(v * v) * 0.5L));
+  if (k <= one_div_root_epsilon_key) return ::logl(v + ::sqrtl(v * v + 1));
+  if (v >= 0x1p8000L) return ::logl(v) + ln_two;
+  return (::logl(v) + ln_two) + 1 / (v * (4 * v));
 }
 
 template <class T, class Policy>
@@ -147,19 +185,80 @@ T atanh_imp(T x, const Policy& pol) {
 
 }  // namespace detail
 
+// asinh with the final check. A normal argument and the special values are
+// sorted on the encoding and go straight to their form, with x read where
+// the caller put it; the rest (denormals, encodings the x87 rejects) take the
+// steps above as they are. On a normal argument no check can report: the
+// result is a normal number (x itself below sqrt(eps), within a few percent
+// of x up to 0.5, a logarithm between 0.48 and 11357 beyond), and so is every
+// intermediate value that the steps check: the expm1 value, about x^2/2 for
+// x^2 in [3.3e-10, 0.25), and asinh of the magnitude of a negative argument.
+// The reports inside log1p are decided too: its arguments, x^2 and x + t, are
+// positive. For the same reason the square-root step takes its expm1 form
+// without asking.
 template <class T, class Policy>
-inline typename tools::promote_args<T>::type asinh(T x, const Policy& pol) {
+inline typename tools::promote_args<T>::type asinh(const T& x, const Policy& pol) {
+  const fp::x87_bits b = fp::to_bits(x);
+  if (__builtin_expect(b.is_normal_encoding(), 1)) {
+    const detail::magnitude_key k = detail::key_of(b);
+    if (k < detail::root_epsilon_key) return x;
+    if (k < detail::forth_root_epsilon_key) return x + ((x * x) * x) / (-6);
+    if (!b.sign()) return detail::asinh_of_magnitude(x, k);
+    return -detail::asinh_of_magnitude(-x, k);
+  }
+  if (b.exponent() == fp::x87_bits::max_exponent && b.integer_bit()) {
+    if (b.significand != fp::x87_bits::integer_bit_mask) return detail::is_signalling(b) ? x + x : x;  // NaN
+    // +-inf: the large-argument form without its correction, log(inf) + ln 2,
+    // checked; -inf through its magnitude, checked before and after the
+    // sign. A check of -r reports exactly when one of r does, and the same
+    // ERANGE, so the two are made as one.
+    if (!b.sign()) return policies::check_final_result(::logl(x) + detail::ln_two);
+    return -policies::check_final_result(::logl(-x) + detail::ln_two);
+  }
+  if (b.exponent() == 0 && b.significand == 0) return x;  // +-0
   return policies::check_final_result(detail::asinh_imp(x, pol));
 }
 
+// A normal argument at or above 1 is told from the encoding and goes straight
+// to the forms of acosh_imp (the same operations), without its domain test and
+// without the final check, which cannot report there: the result is 0 at 1,
+// at least sqrt(2^-62) above, and below 11357. The log1p form's argument is
+// positive, so log1p's reports are decided too and log1pl is called directly.
 template <class T, class Policy>
-inline typename tools::promote_args<T>::type acosh(T x, const Policy& pol) {
+inline typename tools::promote_args<T>::type acosh(const T& x, const Policy& pol) {
+  const fp::x87_bits b = fp::to_bits(x);
+  // Sign clear, exponent field from that of 1 to 0x7FFE, integer bit set: one
+  // range test and one bit, combined so that the other arguments cost one
+  // branch on the way to the steps.
+  const bool at_least_one = static_cast<std::uint16_t>(b.sign_exponent - 0x3FFF) < 0x3FFF;
+  if (__builtin_expect(at_least_one & b.integer_bit(), 1)) {
+    const T y = x - 1;
+    if (y < fp::root_epsilon) return ::sqrtl(y + y) * ((1 + y / (-12)) + (y * (3 * y)) / 160);
+    if (x > fp::one_div_root_epsilon) return ::logl(x) + detail::ln_two;
+    if (x < 1.5L) return ::log1pl(y + ::sqrtl(y * y + (y + y)));
+    return ::logl(x + ::sqrtl(x * x - 1));
+  }
   return policies::check_final_result(detail::acosh_imp(x, pol));
 }
 
 // The overflow results at +-1 pass the check too; it reports ERANGE again.
+//
+// A normal argument below 1 in magnitude is sorted on its encoding and goes
+// straight to its form, without the domain and pole tests (decided by the
+// magnitude) or the final check, which cannot report there: the result is x
+// itself below sqrt(eps), and beyond a normal number between 3.3e-10 and 22.6
+// in magnitude (log(2^65)/2 at 1 - 2^-64). The log1p reports are decided as
+// well: x and -x lie in (-0.5, 0.5).
 template <class T, class Policy>
-inline typename tools::promote_args<T>::type atanh(T x, const Policy& pol) {
+inline typename tools::promote_args<T>::type atanh(const T& x, const Policy& pol) {
+  const fp::x87_bits b = fp::to_bits(x);
+  if (__builtin_expect(b.is_normal_encoding(), 1)) {
+    const detail::magnitude_key k = detail::key_of(b);
+    if (k < detail::root_epsilon_key) return x;
+    if (k < detail::forth_root_epsilon_key) return x + ((x * x) * x) / 3;
+    if (k < detail::half_key) return (::log1pl(detail::copy_of(b)) - ::log1pl(detail::negation_of(b))) * 0.5L;
+    if (k < detail::one_key) return ::logl((x + 1) / (1 - x)) * 0.5L;
+  }
   return policies::check_final_result(detail::atanh_imp(x, pol));
 }
 
