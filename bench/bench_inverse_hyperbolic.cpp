@@ -64,7 +64,7 @@ constexpr long double one_div_root_eps = 3.03700049997604969260e+9L;
 
 long double asinh_calls(long double x) {
   if (x >= forth_root_eps) {
-    if (x > one_div_root_eps) return logl(x);
+    if (x > one_div_root_eps) return x == inf ? x : logl(x);  // log(+inf) = +inf is not called for
     if (x < 0.5L) {
       const long double l = log1pl(x * x);
       return log1pl(x + l * 0.5L);

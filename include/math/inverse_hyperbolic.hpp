@@ -211,9 +211,11 @@ inline typename tools::promote_args<T>::type asinh(const T& x, const Policy& pol
     // +-inf: the large-argument form without its correction, log(inf) + ln 2,
     // checked; -inf through its magnitude, checked before and after the
     // sign. A check of -r reports exactly when one of r does, and the same
-    // ERANGE, so the two are made as one.
-    if (!b.sign()) return policies::check_final_result(::logl(x) + detail::ln_two);
-    return -policies::check_final_result(::logl(-x) + detail::ln_two);
+    // ERANGE, so the two are made as one. log(+inf) is +inf exactly, raising
+    // nothing and setting no errno (C's Annex F), so logl is not called for
+    // it: the magnitude itself is that value.
+    if (!b.sign()) return policies::check_final_result(x + detail::ln_two);
+    return -policies::check_final_result(-x + detail::ln_two);
   }
   if (b.exponent() == 0 && b.significand == 0) return x;  // +-0
   return policies::check_final_result(detail::asinh_imp(x, pol));
