@@ -39,10 +39,12 @@ namespace detail {
 //   bias + 63 and above: every such value is an integer, x itself;
 //   in between, |x| in [2^e, 2^(e+1)), 0 <= e <= 62: the integer part is the
 //     significand shifted down by 63 - e.
-// The result is built by fild of the 64-bit integer (exact in any precision
-// control), negated when x is negative (also exact): the same value, and so
-// the same encoding, as the comparisons and floorl/ceill steps give, without
-// loading x into the x87 at all.
+// The result is built by fild of the signed 64-bit integer, negated as an
+// integer when x is negative (both exact in any precision control; a nonzero
+// integer, so no sign of zero is lost): the same value, and so the same
+// encoding, as the comparisons and floorl/ceill steps give, without loading x
+// into the x87 at all. round on [2^62, 2^63), whose result may be 2^63, loads
+// the magnitude (2^63 as a constant) and negates that, also exactly.
 namespace rounding_detail {
 constexpr unsigned bias = fp::x87_bits::exponent_bias;
 constexpr std::uint64_t two63 = std::uint64_t(1) << 63;
@@ -52,7 +54,7 @@ inline bool not_finite(const fp::x87_bits& b) noexcept {
   return b.exponent() == fp::x87_bits::max_exponent || b.is_rejected();
 }
 
-// 0 for x > 0, all ones for x < 0.
+// 0 when the sign bit of x is clear, all ones when it is set.
 inline std::int64_t sign_mask(const fp::x87_bits& b) noexcept {
   return static_cast<std::int64_t>(static_cast<std::int16_t>(b.sign_exponent)) >> 15;
 }
@@ -92,21 +94,16 @@ inline T round_imp(const T& x, const Policy& pol) noexcept {
   static_assert(std::is_same<T, long double>::value, "the encoding is the x87 one");
   const fp::x87_bits b = fp::to_bits(x);
   const unsigned field = b.exponent();
-  if (b.integer_bit()) {
-    if (field - (rounding_detail::bias - 1) < 63u) {
-      return static_cast<T>(rounding_detail::rounded_below_2_62(b));
-    }
-    if (field < rounding_detail::bias - 1) return T(0);  // pseudo-denormals included
-    if (field == rounding_detail::bias + 62) {
-      const std::uint64_t m = rounding_detail::rounded_magnitude_2_62(b);
-      const T r = m == rounding_detail::two63 ? 0x1p63L : static_cast<T>(static_cast<std::int64_t>(m));
-      return b.sign() ? -r : r;
-    }
-    if (field != fp::x87_bits::max_exponent) return x;  // |x| >= 2^63: an integer
-  } else if (field == 0) {
-    return T(0);  // zeros and denormals
+  if (b.integer_bit() && field - (rounding_detail::bias - 1) < 63u) {
+    return static_cast<T>(rounding_detail::rounded_below_2_62(b));
   }
-  return policies::report_rounding_error<T>(x, pol);
+  if (rounding_detail::not_finite(b)) return policies::report_rounding_error<T>(x, pol);
+  if (field < rounding_detail::bias - 1) return T(0);  // denormals and pseudo-denormals included
+  if (field >= rounding_detail::bias + 63) return x;   // an integer
+  // [2^62, 2^63)
+  const std::uint64_t m = rounding_detail::rounded_magnitude_2_62(b);
+  const T r = m == rounding_detail::two63 ? 0x1p63L : static_cast<T>(static_cast<std::int64_t>(m));
+  return b.sign() ? -r : r;
 }
 
 // trunc: towards zero; a zero result keeps the sign of x.
@@ -146,27 +143,26 @@ inline R round_to_int64_imp(const T& x, const Policy& pol) noexcept {
   static_assert(std::is_same<T, long double>::value, "the encoding is the x87 one");
   const fp::x87_bits b = fp::to_bits(x);
   const unsigned field = b.exponent();
-  if (b.integer_bit()) {
-    if (field - (rounding_detail::bias - 1) < 63u) return static_cast<R>(rounding_detail::rounded_below_2_62(b));
-    if (field < rounding_detail::bias - 1) return 0;  // pseudo-denormals included
-    const bool negative = b.sign();
-    if (field == rounding_detail::bias + 62) {
-      const std::uint64_t m = rounding_detail::rounded_magnitude_2_62(b);
-      if (m == rounding_detail::two63) {
-        if (negative) return std::numeric_limits<R>::min();
-        return policies::report_rounding_error<R>(x, pol);
-      }
+  if (b.integer_bit() && field - (rounding_detail::bias - 1) < 63u) {
+    return static_cast<R>(rounding_detail::rounded_below_2_62(b));
+  }
+  if (rounding_detail::not_finite(b)) {
+    return policies::report_rounding_error<R>(x, pol);  // inf, NaN, rejected: x > 0 only for +inf
+  }
+  if (field < rounding_detail::bias - 1) return 0;  // |x| < 0.5
+  const bool negative = b.sign();
+  if (field == rounding_detail::bias + 62) {
+    const std::uint64_t m = rounding_detail::rounded_magnitude_2_62(b);
+    if (m != rounding_detail::two63) {
       const R r = static_cast<R>(m);
       return negative ? -r : r;
     }
-    if (field == rounding_detail::bias + 63 && negative && b.significand == rounding_detail::two63) {
-      return std::numeric_limits<R>::min();  // -2^63 exactly
-    }
-    if (field != fp::x87_bits::max_exponent) return policies::report_rounding_error<R>(x, pol);
-  } else if (field == 0) {
-    return 0;  // zeros and denormals
+    if (negative) return std::numeric_limits<R>::min();
+  } else if (b.sign_exponent == (fp::x87_bits::sign_mask | (rounding_detail::bias + 63)) &&
+             b.significand == rounding_detail::two63) {
+    return std::numeric_limits<R>::min();  // -2^63 exactly
   }
-  return policies::report_rounding_error<R>(x, pol);  // inf, NaN, rejected: x > 0 only for +inf
+  return policies::report_rounding_error<R>(x, pol);  // out of range
 }
 
 }  // namespace detail
