@@ -70,6 +70,11 @@ const result_row rows[] = {
     {-0x1.3ffffffffffffffep+1L, -2.0L, 0, -2.0L, 0, -2, 0},  // -2.5 + 2^-62
     {0.7L, 1.0L, 0, 0.0L, 0, 1, 0},
     {-1.0L, -1.0L, 0, -1.0L, 0, -1, 0},
+    // Either side of 2^62, where round and lround change method: below it the
+    // last bit kept is the first fraction bit, and 2^62 - 0.5 carries into 2^62.
+    {0x1.fffffffffffffffcp+61L, 0x1p62L, 0, 0x1.fffffffffffffff8p+61L, 0, 0x4000000000000000ll, 0},  // 2^62 - 0.5
+    {-0x1.fffffffffffffffcp+61L, -0x1p62L, 0, -0x1.fffffffffffffff8p+61L, 0, -0x4000000000000000ll, 0},
+    {0x1.fffffffffffffff8p+61L, 0x1.fffffffffffffff8p+61L, 0, 0x1.fffffffffffffff8p+61L, 0, 0x3FFFFFFFFFFFFFFFll, 0},
     {0x1.0000000000000002p+62L, 0x1.0000000000000004p+62L, 0, 0x1p62L, 0, 0x4000000000000001ll, 0},  // 2^62 + 0.5
     {-0x1.0000000000000002p+62L, -0x1.0000000000000004p+62L, 0, -0x1p62L, 0, -0x4000000000000001ll, 0},
     // The upper limit 2^63 - 1 of the integer results.

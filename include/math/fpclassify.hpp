@@ -120,17 +120,24 @@ inline long double copysign(const long double& x, const long double& y) noexcept
 }
 
 // The larger argument; a NaN argument gives the other one, two NaNs the second.
-// One quiet comparison serves both tests: its unordered outcome (a NaN or a
-// rejected encoding on either side) and, otherwise, its order.
+// y is the result exactly when y > x or x is a NaN (an unordered pair where y
+// is the NaN gives x). Both tests are quiet comparisons, and whether one or
+// both are made they raise what the comparison of y with x alone raises: x
+// against itself adds a flag only for an x that is a NaN, which that
+// comparison already reports. Compiled, each test is a branch of its own, so
+// that no result waits for a selection after both comparisons.
 inline long double fmax(const long double& x, const long double& y) noexcept {
-  if (__builtin_isunordered(y, x)) return __builtin_isnan(x) ? y : x;
-  return y > x ? y : x;
+  const bool x_nan = __builtin_isnan(x);
+  const bool y_larger = __builtin_isgreater(y, x);
+  return x_nan | y_larger ? y : x;
 }
 
 // The smaller argument; a NaN argument gives the other one, two NaNs the second.
+// The same two tests, with y < x.
 inline long double fmin(const long double& x, const long double& y) noexcept {
-  if (__builtin_isunordered(x, y)) return __builtin_isnan(x) ? y : x;
-  return y < x ? y : x;
+  const bool x_nan = __builtin_isnan(x);
+  const bool y_smaller = __builtin_isless(y, x);
+  return x_nan | y_smaller ? y : x;
 }
 
 }  // namespace math
