@@ -17,6 +17,7 @@
 
 #include <type_traits>
 
+#include "math/fp_bits.hpp"
 #include "math/load_time.hpp"
 #include "math/runtime_table.hpp"
 #include "math/tools.hpp"
@@ -104,7 +105,19 @@ static_assert(sizeof(long double) == 16, "coefficient offsets assume 16-byte lon
     x2 = z * z;
   } else {
     x = 1 / z;
-    x2 = 1 / (z * z);
+    // From 2^8192 up (and at +inf) z * z rounds to +inf and its reciprocal is
+    // +0: that value is taken from the encoding, without the overflow whose
+    // flag the gamma functions' flag guard would then have to take back
+    // through a full x87 environment reload. NaNs and encodings the x87
+    // rejects still go through the arithmetic.
+    const fp::x87_bits b = fp::to_bits(z);
+    if (__builtin_expect(b.sign_exponent >= fp::x87_bits::exponent_bias + 8192, 0) &&
+        b.sign_exponent <= fp::x87_bits::max_exponent && b.integer_bit() &&
+        (b.exponent() != fp::x87_bits::max_exponent || b.significand == fp::x87_bits::integer_bit_mask)) {
+      x2 = 0;
+    } else {
+      x2 = 1 / (z * z);
+    }
   }
   long double r;
   // The whole evaluation, with the coefficient indices in the order the
