@@ -31,15 +31,15 @@ namespace detail {
 template <class T, class Policy>
 T cbrt_imp(T z, const Policy& pol);
 
-// A pseudo-denormal (exponent field 0 with the integer bit set, the value of
-// an exponent field of 1), rebuilt from frexp's g and e as the normal
-// encoding of the same value, whose root is the same computation on the same
-// numbers. Out of line: the C library's frexpl takes the address of e.
+// A pseudo-denormal (exponent field 0 with the integer bit set) has the value
+// of the same significand under exponent field 1, a normal encoding, whose
+// root is the same computation on the same numbers. It is built from the
+// significand, not from an arithmetic frexp of the value, so the rebuilt
+// argument is normal whatever the arithmetic makes of the odd encoding (an
+// emulator that holds x87 values in double precision flushes it to zero).
 template <class T, class Policy>
-[[gnu::noinline, gnu::cold]] T cbrt_pseudo_denormal(T z, const Policy& pol) {
-  int e;
-  const fp::x87_bits g = fp::to_bits(fp::frexp(z, &e));
-  return cbrt_imp(fp::from_bits(static_cast<std::uint16_t>(g.exponent() + e), g.significand), pol);
+[[gnu::noinline, gnu::cold]] T cbrt_pseudo_denormal(std::uint64_t significand, const Policy& pol) {
+  return cbrt_imp(fp::from_bits(static_cast<std::uint16_t>(1), significand), pol);
 }
 
 template <class T, class Policy>
@@ -92,7 +92,7 @@ T cbrt_imp(T z, const Policy& pol) {
     T sign = 1;
     if (z < 0) sign = -1;
     if (z == 0) return 0;  // the sign of a zero is not carried
-    return sign * cbrt_pseudo_denormal(std::fabs(z), pol);
+    return sign * cbrt_pseudo_denormal<T>(b.significand, pol);
   }
   T guess = tools::evaluate_polynomial(P, g);
 
