@@ -44,40 +44,19 @@ struct expm1_d {
   };
 };
 
-// The magnitude of an encoding as one integer, the exponent field above the
-// significand. Over the normal encodings (exponent field 1 to 0x7FFE, integer
-// bit set) the order of the keys is the order of the magnitudes, so a
-// comparison of |x| with a limit is one integer comparison, made before x is
-// loaded into the x87 at all.
-using magnitude_key = unsigned __int128;
 
-constexpr magnitude_key key_of(unsigned exponent, std::uint64_t significand) noexcept {
-  return (magnitude_key(exponent) << 64) | significand;
-}
-inline magnitude_key key_of(const fp::x87_bits& b) noexcept { return key_of(b.exponent(), b.significand); }
-
-// The value of a normal key, for checking a limit's key against the constant
-// it stands for: significand times 2^(exponent - 16383 - 63), each halving or
-// doubling exact.
-constexpr long double value_of(magnitude_key k) noexcept {
-  long double v = static_cast<long double>(static_cast<std::uint64_t>(k));
-  for (int e = int(k >> 64) - 16383 - 63; e < 0; ++e) v /= 2;
-  for (int e = int(k >> 64) - 16383 - 63; e > 0; --e) v *= 2;
-  return v;
-}
-
-constexpr magnitude_key half_key = key_of(0x3FFE, 0x8000000000000000ull);     // 0.5
-constexpr magnitude_key epsilon_key = key_of(0x3FC0, 0x8000000000000000ull);  // 2^-63
-static_assert(value_of(half_key) == 0.5L && value_of(epsilon_key) == fp::epsilon, "limit keys");
+constexpr fp::magnitude_key half_key = fp::key_of(0x3FFE, 0x8000000000000000ull);     // 0.5
+constexpr fp::magnitude_key epsilon_key = fp::key_of(0x3FC0, 0x8000000000000000ull);  // 2^-63
+static_assert(fp::value_of(half_key) == 0.5L && fp::value_of(epsilon_key) == fp::epsilon, "limit keys");
 
 // Whether 0.5 < x < 11356 or -11355 < x < -0.5, decided on the encoding (a
 // valid operand: the integer bit set) so that x is not loaded into the x87
 // before expl. Below -11355 e^x is on its way below the smallest normal, and
 // the steps below give -1 without expl.
 inline bool expm1_by_expl(const fp::x87_bits& b) noexcept {
-  const magnitude_key k = key_of(b);
-  constexpr magnitude_key limit = key_of(0x400C, 0xB170000000000000ull);           // 11356
-  constexpr magnitude_key negative_limit = key_of(0x400C, 0xB16C000000000000ull);  // 11355
+  const fp::magnitude_key k = fp::key_of(b);
+  constexpr fp::magnitude_key limit = fp::key_of(0x400C, 0xB170000000000000ull);           // 11356
+  constexpr fp::magnitude_key negative_limit = fp::key_of(0x400C, 0xB16C000000000000ull);  // 11355
   return b.integer_bit() && k > half_key && k < (b.sign() ? negative_limit : limit);
 }
 
@@ -141,7 +120,7 @@ inline typename tools::promote_args<T>::type expm1(const T& x, const Policy& pol
   const fp::x87_bits b = fp::to_bits(x);
   if (detail::expm1_by_expl(b)) return ::expl(x) - 1;
   if (b.is_normal_encoding()) {
-    const detail::magnitude_key k = detail::key_of(b);
+    const fp::magnitude_key k = fp::key_of(b);
     if (k < detail::epsilon_key) return x;
     if (k <= detail::half_key) return detail::expm1_rational(x);
     if (b.sign()) return -1;  // x <= -11355, the rest of the negative range

@@ -95,6 +95,28 @@ constexpr long double one_div_root_epsilon = 3.03700049997604969260e+9L;
 // bit and top fraction bit set, every other bit 0.
 constexpr long double quiet_nan = __builtin_nanl("");
 
+// The magnitude of an encoding as one integer, the exponent field above the
+// significand. Over the normal encodings (exponent field 1 to 0x7FFE, integer
+// bit set) the order of the keys is the order of the magnitudes, so a
+// comparison of |x| with a limit is one integer comparison, made before x is
+// loaded into the x87 at all.
+using magnitude_key = unsigned __int128;
+
+constexpr magnitude_key key_of(unsigned exponent, std::uint64_t significand) noexcept {
+  return (magnitude_key(exponent) << 64) | significand;
+}
+inline magnitude_key key_of(const x87_bits& b) noexcept { return key_of(b.exponent(), b.significand); }
+
+// The value of a normal key, for checking a limit's key against the constant
+// it stands for: significand times 2^(exponent - 16383 - 63), each halving or
+// doubling exact.
+constexpr long double value_of(magnitude_key k) noexcept {
+  long double v = static_cast<long double>(static_cast<std::uint64_t>(k));
+  for (int e = int(k >> 64) - 16383 - 63; e < 0; ++e) v /= 2;
+  for (int e = int(k >> 64) - 16383 - 63; e > 0; --e) v *= 2;
+  return v;
+}
+
 }  // namespace fp
 }  // namespace math
 }  // namespace orv_kestle

@@ -76,12 +76,12 @@ inline long double negation_of(const fp::x87_bits& b) noexcept {
 }
 
 // The limits of asinh and atanh as magnitude keys (expm1_log1p.hpp).
-constexpr magnitude_key root_epsilon_key = key_of(0x3FDF, 0xB504F333F9DE6484ull);
-constexpr magnitude_key forth_root_epsilon_key = key_of(0x3FEF, 0x9837F0518DB8A96Full);
-constexpr magnitude_key one_div_root_epsilon_key = key_of(0x401E, 0xB504F333F9DE6485ull);
-constexpr magnitude_key one_key = key_of(0x3FFF, 0x8000000000000000ull);
-static_assert(value_of(root_epsilon_key) == fp::root_epsilon && value_of(forth_root_epsilon_key) == fp::forth_root_epsilon &&
-                  value_of(one_div_root_epsilon_key) == fp::one_div_root_epsilon && value_of(one_key) == 1,
+constexpr fp::magnitude_key root_epsilon_key = fp::key_of(0x3FDF, 0xB504F333F9DE6484ull);
+constexpr fp::magnitude_key forth_root_epsilon_key = fp::key_of(0x3FEF, 0x9837F0518DB8A96Full);
+constexpr fp::magnitude_key one_div_root_epsilon_key = fp::key_of(0x401E, 0xB504F333F9DE6485ull);
+constexpr fp::magnitude_key one_key = fp::key_of(0x3FFF, 0x8000000000000000ull);
+static_assert(fp::value_of(root_epsilon_key) == fp::root_epsilon && fp::value_of(forth_root_epsilon_key) == fp::forth_root_epsilon &&
+                  fp::value_of(one_div_root_epsilon_key) == fp::one_div_root_epsilon && fp::value_of(one_key) == 1,
               "limit keys");
 
 // sqrt(1 + a) - 1 without the cancellation of the direct form for small a.
@@ -134,7 +134,7 @@ T asinh_imp(T x, const Policy& pol) {
 // that cannot fire (see asinh below). x^2 < 0.25 in the log1p form, so the
 // square-root step takes its expm1 form, on log1p(x^2)/2 in (1.6e-10, 0.112]:
 // the rational one.
-[[gnu::always_inline]] inline long double asinh_of_magnitude(const long double& v, magnitude_key k) noexcept {
+[[gnu::always_inline]] inline long double asinh_of_magnitude(const long double& v, fp::magnitude_key k) noexcept {
   if (k < half_key) return ::log1pl(v + expm1_rational(::log1pl(v * v) * 0.5L));
   if (k <= one_div_root_epsilon_key) return ::logl(v + ::sqrtl(v * v + 1));
   if (v >= 0x1p8000L) return ::logl(v) + ln_two;
@@ -200,7 +200,7 @@ template <class T, class Policy>
 inline typename tools::promote_args<T>::type asinh(const T& x, const Policy& pol) {
   const fp::x87_bits b = fp::to_bits(x);
   if (__builtin_expect(b.is_normal_encoding(), 1)) {
-    const detail::magnitude_key k = detail::key_of(b);
+    const fp::magnitude_key k = fp::key_of(b);
     if (k < detail::root_epsilon_key) return x;
     if (k < detail::forth_root_epsilon_key) return x + ((x * x) * x) / (-6);
     if (!b.sign()) return detail::asinh_of_magnitude(x, k);
@@ -255,7 +255,7 @@ template <class T, class Policy>
 inline typename tools::promote_args<T>::type atanh(const T& x, const Policy& pol) {
   const fp::x87_bits b = fp::to_bits(x);
   if (__builtin_expect(b.is_normal_encoding(), 1)) {
-    const detail::magnitude_key k = detail::key_of(b);
+    const fp::magnitude_key k = fp::key_of(b);
     if (k < detail::root_epsilon_key) return x;
     if (k < detail::forth_root_epsilon_key) return x + ((x * x) * x) / 3;
     if (k < detail::half_key) return (::log1pl(detail::copy_of(b)) - ::log1pl(detail::negation_of(b))) * 0.5L;

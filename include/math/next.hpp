@@ -268,7 +268,7 @@ inline bool compares_quietly(fp::x87_bits b) noexcept {
 // (the order of magnitudes, as every field but 0 has the integer bit), negated
 // for a negative value; both zeros are 0.
 inline __int128 order_key(fp::x87_bits b) noexcept {
-  const __int128 magnitude = static_cast<__int128>(static_cast<unsigned __int128>(b.exponent()) << 64 | b.significand);
+  const __int128 magnitude = static_cast<__int128>(fp::key_of(b));
   return b.sign() ? -magnitude : magnitude;
 }
 
