@@ -23,6 +23,9 @@ std::vector<bench_case<F>> cases(const char* function, F ours, F platform, bool 
   std::vector<bench_case<F>> v = {
       {function, "|x|<0.5", uniform(-0.4999L, 0.4999L), {}, ours, platform, function},
       {function, "|x| 0.5..1e6", either_sign(uniform(0.5L, 1e6L)), {}, ours, platform, function},
+      // The same arguments as a caller passes a value it has just computed.
+      {function, "|x| 0.5..1e6, from an x87 register", either_sign(uniform(0.5L, 1e6L)), {}, ours, platform, function,
+       false, FE_INEXACT, true},
       {function, "halfway n+0.5", halfway(), {}, ours, platform, function},
       {function, "|x| 1e6..9e18", either_sign(log_uniform(1e6L, 9e18L)), {}, ours, platform, function},
   };

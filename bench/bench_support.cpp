@@ -115,12 +115,35 @@ const arguments* draw(const std::string& name, const sampler& x, const sampler& 
   return &storage().back();
 }
 
-inline long double call(unary f, const long double* x, const long double*, std::size_t k) { return f(x[k]); }
-inline long double call(binary f, const long double* x, const long double* y, std::size_t k) {
-  return f(x[k], y[k]);
+// The argument as the call gets it. By default it is copied from the array
+// to the stack as two 8-byte words, as a caller passes a value it holds in
+// memory. With FromX87 it is first held in an x87 register, as a caller
+// passes a value it has just computed: the call stores it with one 10-byte
+// fstpt, which a callee's reads forward from differently. The empty asm only
+// pins the value in st(0); fldt and fstpt copy every encoding exactly.
+template <bool FromX87>
+inline long double arg(const long double* x, std::size_t k) {
+  long double v = x[k];
+  if constexpr (FromX87) asm("" : "+t"(v));
+  return v;
 }
-inline long call(to_long f, const long double* x, const long double*, std::size_t k) { return f(x[k]); }
-inline long long call(to_llong f, const long double* x, const long double*, std::size_t k) { return f(x[k]); }
+
+template <bool FromX87>
+inline long double call(unary f, const long double* x, const long double*, std::size_t k) {
+  return f(arg<FromX87>(x, k));
+}
+template <bool FromX87>
+inline long double call(binary f, const long double* x, const long double* y, std::size_t k) {
+  return f(arg<FromX87>(x, k), arg<FromX87>(y, k));
+}
+template <bool FromX87>
+inline long call(to_long f, const long double* x, const long double*, std::size_t k) {
+  return f(arg<FromX87>(x, k));
+}
+template <bool FromX87>
+inline long long call(to_llong f, const long double* x, const long double*, std::size_t k) {
+  return f(arg<FromX87>(x, k));
+}
 
 inline std::uint64_t low_bits(long double r) {
   std::uint64_t b;
@@ -137,7 +160,7 @@ std::string base_name(const char* file) {
   return slash == std::string::npos ? f : f.substr(slash + 1);
 }
 
-template <class F>
+template <bool FromX87 = false, class F>
 void latency(benchmark::State& state, F f, const arguments* a, int flags) {
   set_caller_flags(flags);
   const long double* x = a->x.data();
@@ -148,13 +171,13 @@ void latency(benchmark::State& state, F f, const arguments* a, int flags) {
   std::size_t i = 0;
   for (auto _ : state) {
     const std::size_t k = (i++ + dep) & kMask;
-    dep = low_bits(call(f, x, y, k)) & zero;
+    dep = low_bits(call<FromX87>(f, x, y, k)) & zero;
   }
   benchmark::DoNotOptimize(dep);
   state.SetItemsProcessed(state.iterations());
 }
 
-template <class F>
+template <bool FromX87 = false, class F>
 void throughput(benchmark::State& state, F f, const arguments* a, int flags) {
   set_caller_flags(flags);
   const long double* x = a->x.data();
@@ -163,18 +186,18 @@ void throughput(benchmark::State& state, F f, const arguments* a, int flags) {
   std::size_t i = static_cast<std::size_t>(state.thread_index()) * 131;
   for (auto _ : state) {
     const std::size_t k = i++ & kMask;
-    benchmark::DoNotOptimize(call(f, x, y, k));
+    benchmark::DoNotOptimize(call<FromX87>(f, x, y, k));
   }
   state.SetItemsProcessed(state.iterations());
 }
 
 // n independent calls, as the throughput loop makes them.
-template <class F>
+template <bool FromX87 = false, class F>
 void untimed(F f, const arguments* a, int flags, std::size_t n) {
   set_caller_flags(flags);
   const long double* x = a->x.data();
   const long double* y = a->y.data();
-  for (std::size_t i = 0; i < n; ++i) benchmark::DoNotOptimize(call(f, x, y, i & kMask));
+  for (std::size_t i = 0; i < n; ++i) benchmark::DoNotOptimize(call<FromX87>(f, x, y, i & kMask));
 }
 
 template <class F>
@@ -189,6 +212,18 @@ int add_cases(const std::vector<bench_case<F>>& cases, const char* file) {
       if (!f) continue;
       const F fn = f;
       const int flags = c.caller_flags;
+      if (c.argument_from_x87) {
+        profiles()[base + label] = [fn, a, flags](std::size_t n) { untimed<true>(fn, a, flags, n); };
+        benchmark::RegisterBenchmark((base + label + "/lat").c_str(), [fn, a, flags, label_text](benchmark::State& s) {
+          latency<true>(s, fn, a, flags);
+          s.SetLabel(label_text);
+        });
+        benchmark::RegisterBenchmark((base + label + "/thr").c_str(), [fn, a, flags, label_text](benchmark::State& s) {
+          throughput<true>(s, fn, a, flags);
+          s.SetLabel(label_text);
+        });
+        continue;
+      }
       profiles()[base + label] = [fn, a, flags](std::size_t n) { untimed(fn, a, flags, n); };
       benchmark::RegisterBenchmark((base + label + "/lat").c_str(), [fn, a, flags, label_text](benchmark::State& s) {
         latency(s, fn, a, flags);
@@ -223,6 +258,8 @@ const int harness = add_cases(std::vector<bench_case<unary>>{
 }, __FILE__);
 const int harness_long = add_cases(std::vector<bench_case<to_long>>{
     {"harness", "long f(long double)", uniform(1, 2), sampler(), identity_long, nullptr, "none"},
+    {"harness", "long f(long double), from an x87 register", uniform(1, 2), sampler(), identity_long, nullptr, "none",
+     false, FE_INEXACT, true},
 }, __FILE__);
 
 std::string cpu_model() {

@@ -92,6 +92,10 @@ struct bench_case {
   // a case says otherwise (the flag guard of tgamma and lgamma costs more or
   // less depending on them).
   int caller_flags = FE_INEXACT;
+  // The argument is passed from an x87 register (stored by one 10-byte fstpt,
+  // as a caller passes a value it has just computed) instead of copied from
+  // memory as two 8-byte words.
+  bool argument_from_x87 = false;
 };
 
 // Sets the calling thread's exception flags to exactly `flags`.
