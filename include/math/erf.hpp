@@ -152,10 +152,15 @@ template <class T>
 }
 
 // erfc(z) on interval I of [0.5, cut-off): I = 1 [0.5, 1.5), 2 [1.5, 2.5),
-// 3 [2.5, 4.5), 4 from 4.5 on. The bracket offset + P(v)/Q(v) first, then
-// e^(-z*z) from expl.
+// 3 [2.5, 4.5), 4 from 4.5 on: (e^(-z*z)/z) times the bracket
+// offset + P(v)/Q(v). e comes from expl first: the bracket does not depend on
+// it, and formed after the call it overlaps the call's end, where formed
+// before it its whole latency came on top of the call's (about a quarter of
+// these intervals' time in the latency benchmarks). No result bit, flag or
+// errno depends on the order of the two.
 template <int I, class T>
 [[gnu::always_inline]] inline T erfc_upper(T z) {
+  const T e = ::expl(-(z * z));
   T b;
   if constexpr (I == 1) {
     static const float offset = 0.405935764312744140625f;
@@ -186,7 +191,6 @@ template <int I, class T>
   // e/z first, then the product: the order shows in the last bit, and in the
   // denormal tail, where both steps round to multiples of 2^-16445, in more
   // than that.
-  const T e = ::expl(-(z * z));
   return (e / z) * b;
 }
 

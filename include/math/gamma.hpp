@@ -101,12 +101,19 @@ template <class T, class Policy, class Lanczos>
   }
 
   // Lanczos; NaN and +inf come here too.
-  result *= Lanczos::lanczos_sum(z);
   const T zgh = (z + static_cast<T>(Lanczos::g())) - 0.5L;
   // zgh^(z - 0.5) is finite where ln of it is below 11356 < ln(largest
   // finite). Up to z = 1024 that holds without asking logl: z ln(zgh) <=
   // 1024 ln(1035.8) < 7110 (and logl of zgh > 0 reports nothing).
-  if (z <= 1024.0f) return result * (::powl(zgh, z - 0.5L) / ::expl(zgh));
+  if (z <= 1024.0f) {
+    // The C library's calls first, then the Lanczos sum, which does not
+    // depend on them: formed after the calls it overlaps their end. The
+    // same roundings of the same values: no bit, flag or errno changes.
+    const T pe = ::powl(zgh, z - 0.5L) / ::expl(zgh);
+    result *= Lanczos::lanczos_sum(z);
+    return result * pe;
+  }
+  result *= Lanczos::lanczos_sum(z);
   const T lzgh = ::logl(zgh);
   if (!(z * lzgh > 11356.0f)) return result * (::powl(zgh, z - 0.5L) / ::expl(zgh));
   if ((z * lzgh) * 0.5L > 11356.0f) {
