@@ -113,9 +113,14 @@ template <class T, class Policy, class Lanczos>
     result *= Lanczos::lanczos_sum(z);
     return result * pe;
   }
-  result *= Lanczos::lanczos_sum(z);
+  // The calls before the sum here too.
   const T lzgh = ::logl(zgh);
-  if (!(z * lzgh > 11356.0f)) return result * (::powl(zgh, z - 0.5L) / ::expl(zgh));
+  if (!(z * lzgh > 11356.0f)) {
+    const T pe = ::powl(zgh, z - 0.5L) / ::expl(zgh);
+    result *= Lanczos::lanczos_sum(z);
+    return result * pe;
+  }
+  result *= Lanczos::lanczos_sum(z);
   if ((z * lzgh) * 0.5L > 11356.0f) {
     const T inf = policies::report_overflow_error<T>(pol);
     return std::signbit(result) ? -inf : inf;
