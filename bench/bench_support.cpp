@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <type_traits>
 
 namespace kestle_bench {
 
@@ -212,27 +213,24 @@ int add_cases(const std::vector<bench_case<F>>& cases, const char* file) {
       if (!f) continue;
       const F fn = f;
       const int flags = c.caller_flags;
-      if (c.argument_from_x87) {
-        profiles()[base + label] = [fn, a, flags](std::size_t n) { untimed<true>(fn, a, flags, n); };
+      // The loops instantiated for the case's way of passing the argument.
+      const auto register_loops = [&](auto from_x87) {
+        constexpr bool X = decltype(from_x87)::value;
+        profiles()[base + label] = [fn, a, flags](std::size_t n) { untimed<X>(fn, a, flags, n); };
         benchmark::RegisterBenchmark((base + label + "/lat").c_str(), [fn, a, flags, label_text](benchmark::State& s) {
-          latency<true>(s, fn, a, flags);
+          latency<X>(s, fn, a, flags);
           s.SetLabel(label_text);
         });
         benchmark::RegisterBenchmark((base + label + "/thr").c_str(), [fn, a, flags, label_text](benchmark::State& s) {
-          throughput<true>(s, fn, a, flags);
+          throughput<X>(s, fn, a, flags);
           s.SetLabel(label_text);
         });
-        continue;
+      };
+      if (c.argument_from_x87) {
+        register_loops(std::true_type());
+      } else {
+        register_loops(std::false_type());
       }
-      profiles()[base + label] = [fn, a, flags](std::size_t n) { untimed(fn, a, flags, n); };
-      benchmark::RegisterBenchmark((base + label + "/lat").c_str(), [fn, a, flags, label_text](benchmark::State& s) {
-        latency(s, fn, a, flags);
-        s.SetLabel(label_text);
-      });
-      benchmark::RegisterBenchmark((base + label + "/thr").c_str(), [fn, a, flags, label_text](benchmark::State& s) {
-        throughput(s, fn, a, flags);
-        s.SetLabel(label_text);
-      });
     }
   }
   return static_cast<int>(cases.size());
