@@ -129,7 +129,7 @@ inline long double copysign(const long double& x, const long double& y) noexcept
 inline long double fmax(const long double& x, const long double& y) noexcept {
   const bool x_nan = __builtin_isnan(x);
   const bool y_larger = __builtin_isgreater(y, x);
-  return x_nan | y_larger ? y : x;
+  return (x_nan | y_larger) ? y : x;
 }
 
 // The smaller argument; a NaN argument gives the other one, two NaNs the second.
@@ -137,7 +137,7 @@ inline long double fmax(const long double& x, const long double& y) noexcept {
 inline long double fmin(const long double& x, const long double& y) noexcept {
   const bool x_nan = __builtin_isnan(x);
   const bool y_smaller = __builtin_isless(y, x);
-  return x_nan | y_smaller ? y : x;
+  return (x_nan | y_smaller) ? y : x;
 }
 
 }  // namespace math
