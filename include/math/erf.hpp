@@ -155,9 +155,9 @@ template <class T>
 // 3 [2.5, 4.5), 4 from 4.5 on: (e^(-z*z)/z) times the bracket
 // offset + P(v)/Q(v). e comes from expl first: the bracket does not depend on
 // it, and formed after the call it overlaps the call's end, where formed
-// before it much of its latency came on top of the call's (14-27% of these
-// intervals' latency in alternating before/after benchmark runs). No result
-// bit, flag or errno depends on the order of the two.
+// before it more of its latency came on top of the call's (in alternating
+// before/after benchmark runs the latency beyond expl's own fell by 4-17%).
+// No result bit, flag or errno depends on the order of the two.
 template <int I, class T>
 [[gnu::always_inline]] inline T erfc_upper(T z) {
   const T e = ::expl(-(z * z));
