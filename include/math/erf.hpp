@@ -156,8 +156,9 @@ template <class T>
 // offset + P(v)/Q(v). e comes from expl first: the bracket does not depend on
 // it, and formed after the call it overlaps the call's end, where formed
 // before it more of its latency came on top of the call's (in alternating
-// before/after benchmark runs the latency beyond expl's own fell by 4-17%).
-// No result bit, flag or errno depends on the order of the two.
+// before/after benchmark runs the latency measured against a bare expl call
+// fell by 4-17%). No result bit, flag or errno depends on the order of the
+// two.
 template <int I, class T>
 [[gnu::always_inline]] inline T erfc_upper(T z) {
   const T e = ::expl(-(z * z));
