@@ -14,7 +14,11 @@
 // direction (nearest, downward, upward, towards zero), bit 2 the precision
 // control at 24 bits (before bit 7's 53), bits 3-5 the exception unmasked for
 // a last call (1 invalid, 2 divide-by-zero, 3 overflow, 4 underflow, 5
-// inexact; others none).
+// inexact, in the x87 control word and MXCSR as feenableexcept unmasks them;
+// 6 the x87 denormal-operand exception; 7 exceptions in MXCSR alone, the x87
+// control word left as it is: those of the flags that the control byte's bits
+// 0-4 choose, and MXCSR's denormal exception when bit 6 of the environment
+// byte is set; 0 none).
 //
 // Invariants, each a trap when broken:
 //   - errno is left as it was or set to EDOM or ERANGE; the classification
@@ -27,7 +31,10 @@
 //   - tgamma and lgamma leave the raised flags exactly as they were; every
 //     other function raises only the flags its result justifies
 //     (support/flag_rules.hpp), and with an exception unmasked a call that
-//     does not raise it masked runs to its end with the same bits;
+//     does not raise it masked runs to its end with the same bits: with the
+//     denormal-operand exception unmasked, only a denormal or pseudo-denormal
+//     argument may trap (the guarded functions never), and with exceptions
+//     unmasked in MXCSR alone MXCSR comes back as the caller set it;
 //   - no result is a signalling NaN, except the arguments that copysign, fmax
 //     and fmin return as they are;
 //   - a second call gives the same bits and the same errno;
@@ -111,6 +118,12 @@ outcome call(const function_entry& f, long double x, long double y, int flags) {
   return {r, err, raised};
 }
 
+// A denormal or pseudo-denormal: exponent field 0, significand not 0.
+bool is_denormal(long double v) {
+  const orv_kestle::math::fp::x87_bits b = orv_kestle::math::fp::to_bits(v);
+  return b.exponent() == 0 && b.significand != 0;
+}
+
 bool is_nan_result(const result_bits& r) { return (r.high & 0x7FFF) == 0x7FFF && r.low != 0x8000000000000000ull; }
 
 const function_entry& named(const char* name) {
@@ -152,7 +165,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cw |= (control & 0x80) ? _FPU_DOUBLE : _FPU_EXTENDED;
   }
   const int unmasked_choices[] = {0, FE_INVALID, FE_DIVBYZERO, FE_OVERFLOW, FE_UNDERFLOW, FE_INEXACT, 0, 0};
-  const int unmasked = unmasked_choices[(environment >> 3) & 7];
+  const unsigned choice = (environment >> 3) & 7;
+  const int unmasked = unmasked_choices[choice];
+  const bool denormal_unmasked = choice == 6;
+  // MXCSR's mask of each exception lies 7 bits above its flag.
+  const unsigned sse_unmasked =
+      choice == 7 ? static_cast<unsigned>(flags) << 7 | ((environment & 0x40) ? _MM_MASK_DENORM : 0u) : 0u;
+  const bool denormal_args = is_denormal(x) || is_denormal(y);
   const bool real_args = kestle_test::is_number(x) && kestle_test::is_number(y);
   _FPU_SETCW(cw);
 
@@ -189,6 +208,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const result_bits r = f.call(x, y);
       fedisableexcept(FE_ALL_EXCEPT);
       require(r == first.bits);
+    }
+    if (denormal_unmasked && (f.guards_flags || !denormal_args)) {
+      __asm__ volatile("fnclex");
+      const fpu_control_t unmasked_cw = static_cast<fpu_control_t>(cw & ~_FPU_MASK_DM);
+      _FPU_SETCW(unmasked_cw);
+      const result_bits r = f.call(x, y);
+      _FPU_SETCW(cw);
+      require(r == first.bits);
+    }
+    const int sse_raised_flags = static_cast<int>(sse_unmasked >> 7) & FE_ALL_EXCEPT;
+    if (sse_unmasked != 0 && (f.guards_flags || ((first.raised & sse_raised_flags) == 0 &&
+                                                 !((sse_unmasked & _MM_MASK_DENORM) && denormal_args)))) {
+      std::feclearexcept(FE_ALL_EXCEPT);
+      const unsigned unmasked_csr = (csr & ~sse_unmasked) & ~0x3Fu;
+      _mm_setcsr(unmasked_csr);
+      const result_bits r = f.call(x, y);
+      const unsigned after = _mm_getcsr();
+      _mm_setcsr(csr);
+      require(r == first.bits);
+      require((after & ~0x3Fu) == unmasked_csr);
     }
   }
 

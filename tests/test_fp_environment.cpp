@@ -24,6 +24,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/flag_rules.hpp"
@@ -46,6 +47,8 @@ const long double negative_quiet_nan = long_double_of(0xFFFF, 0xC000000000000123
 const long double signalling_nan = long_double_of(0x7FFF, 0xA000000000000000ull);
 const long double negative_signalling_nan = long_double_of(0xFFFF, 0x8000000000000001ull);
 const long double unnormal = long_double_of(0x3FFF, 0x4000000000000000ull);     // integer bit clear
+const long double pseudo_infinity = long_double_of(0x7FFF, 0x0000000000000000ull);
+const long double pseudo_nan = long_double_of(0xFFFF, 0x4000000000000001ull);
 const long double pseudo_denormal = long_double_of(0x0000, 0x8000000000000001ull);  // valid, >= min normal
 
 // The arguments: special values, the limits of the branches and their
@@ -57,7 +60,8 @@ std::vector<long double> arguments() {
   using kestle_test::min_denormal;
   using kestle_test::min_normal;
   std::vector<long double> xs = {0.0L, -0.0L, inf, -inf, quiet_nan, negative_quiet_nan, signalling_nan,
-                                 negative_signalling_nan, unnormal, pseudo_denormal, min_denormal, -min_denormal,
+                                 negative_signalling_nan, unnormal, pseudo_infinity, pseudo_nan, pseudo_denormal,
+                                 min_denormal, -min_denormal,
                                  max_ld, -max_ld};
   const long double limits[] = {
       min_normal, 0x1p-16384L, 0x1p-16367L, 0x1p-16317L, 1e-4929L, 1e-4920L, 3.4e-4932L,  // tiny
@@ -292,12 +296,34 @@ TEST(Flags, RowsOfTheRules) {
   }
 }
 
-TEST(Flags, NoComputedResultIsSignalling) {
+// No computed result is a signalling NaN or an encoding the x87 rejects: both
+// would raise invalid again wherever the caller uses them.
+TEST(Flags, NoComputedResultIsSignallingOrRejected) {
   for (const call_case& c : cases()) {
     if (c.f->kind != result_kind::real || kestle_test::returns_arguments(*c.f)) continue;
     const outcome o = run(c);
-    EXPECT_FALSE(kestle_test::is_signalling_nan(long_double_of(o.bits.high, o.bits.low))) << describe(c);
+    const long double r = long_double_of(o.bits.high, o.bits.low);
+    EXPECT_FALSE(kestle_test::is_signalling_nan(r)) << describe(c);
+    EXPECT_FALSE(kestle_test::is_rejected(r)) << describe(c);
   }
+}
+
+// asinh and atanh of an encoding the x87 rejects: the x87's default NaN, as
+// the arithmetic of the other functions gives, with invalid and no errno.
+TEST(Flags, RejectedEncodingsGiveTheDefaultNan) {
+  const long double rejected[] = {unnormal, -unnormal, pseudo_infinity, -pseudo_infinity, pseudo_nan,
+                                  long_double_of(0x0001, 0x0000000000000001ull)};
+  for (const auto f : {orv_kestle_asinhl, orv_kestle_atanhl}) {
+    for (const long double x : rejected) {
+      std::feclearexcept(FE_ALL_EXCEPT);
+      errno = sentinel;
+      const long double r = f(x);
+      EXPECT_EQ(errno, sentinel) << kestle_test::describe(x);
+      EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), FE_INVALID) << kestle_test::describe(x);
+      EXPECT_SAME_BITS(r, long_double_of(0xFFFF, 0xC000000000000000ull)) << kestle_test::describe(x);
+    }
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 TEST(Flags, QuietedSignallingNanKeepsItsPayload) {
@@ -341,6 +367,135 @@ TEST(Flags, UnmaskedExceptionTrapsNoCallThatDoesNotRaiseIt) {
   }
   sigaction(SIGFPE, &saved, nullptr);
   std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// A denormal or pseudo-denormal argument: the only ones whose x87 operations
+// justify the denormal-operand flag.
+bool denormal_argument(long double v) {
+  const orv_kestle::math::fp::x87_bits b = orv_kestle::math::fp::to_bits(v);
+  return b.exponent() == 0 && b.significand != 0;
+}
+
+// Runs every case under a setting made by `set` (and undone by `reset`) with
+// SIGFPE caught; the calls for which `may_trap` holds are skipped. Returns the
+// number that trapped and the first of them.
+template <class Set, class Reset, class MayTrap>
+std::pair<std::size_t, std::string> traps_under(Set set, Reset reset, MayTrap may_trap) {
+  struct sigaction action = {}, saved = {};
+  action.sa_handler = on_trap;
+  sigemptyset(&action.sa_mask);
+  EXPECT_EQ(sigaction(SIGFPE, &action, &saved), 0);
+  std::size_t trapped = 0;
+  std::string first;
+  for (const call_case& c : cases()) {
+    if (may_trap(c)) continue;
+    volatile bool ran = false;
+    if (sigsetjmp(trap_return, 1) == 0) {
+      set();
+      c.f->call(c.x, c.y);
+      reset();
+      ran = true;
+    }
+    if (!ran) {
+      reset();
+      if (trapped++ == 0) first = describe(c);
+    }
+  }
+  sigaction(SIGFPE, &saved, nullptr);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  return {trapped, first};
+}
+
+// With the x87 denormal-operand exception unmasked, a call traps only where
+// an argument is a denormal or a pseudo-denormal: the intermediate denormals
+// of erf, erfc, hypot and nextafter near the smallest normal value do not
+// leave the flag raised; tgamma and lgamma never trap.
+TEST(Flags, UnmaskedDenormalOperandTrapsOnlyForADenormalArgument) {
+  const auto [trapped, first] = traps_under(
+      [] {
+        __asm__ volatile("fnclex");
+        const fpu_control_t cw = 0x037F & ~_FPU_MASK_DM;
+        _FPU_SETCW(cw);
+      },
+      [] {
+        const fpu_control_t cw = 0x037F;
+        _FPU_SETCW(cw);
+        __asm__ volatile("fnclex");
+      },
+      [](const call_case& c) {
+        return !c.f->guards_flags && (denormal_argument(c.x) || (c.f->arity == 2 && denormal_argument(c.y)));
+      });
+  EXPECT_EQ(trapped, 0u) << "first " << first;
+}
+
+// An exception unmasked in MXCSR alone (_mm_setcsr, the x87 control word left
+// at its default) does not trap a call whose default run does not raise it:
+// tgamma and lgamma run the C library's SSE steps with MXCSR masked and give
+// the caller's register back.
+TEST(Flags, ExceptionUnmaskedInMxcsrAloneTrapsNoCallThatDoesNotRaiseIt) {
+  const unsigned default_csr = _mm_getcsr() & ~0x3Fu;
+  ASSERT_EQ(default_csr, 0x1F80u);
+  const struct {
+    unsigned mask;
+    int flag;
+  } exceptions[] = {{_MM_MASK_INVALID, FE_INVALID},     {_MM_MASK_DENORM, 0},
+                    {_MM_MASK_DIV_ZERO, FE_DIVBYZERO},  {_MM_MASK_OVERFLOW, FE_OVERFLOW},
+                    {_MM_MASK_UNDERFLOW, FE_UNDERFLOW}, {_MM_MASK_INEXACT, FE_INEXACT}};
+  for (const auto& e : exceptions) {
+    const unsigned csr = default_csr & ~e.mask;
+    std::size_t not_back = 0;
+    const auto [trapped, first] = traps_under(
+        [&] {
+          std::feclearexcept(FE_ALL_EXCEPT);
+          _mm_setcsr(csr);
+        },
+        [&] {
+          if ((_mm_getcsr() & ~0x3Fu) != csr) ++not_back;
+          _mm_setcsr(default_csr);
+          std::feclearexcept(FE_ALL_EXCEPT);
+        },
+        [&](const call_case& c) {
+          if (c.f->guards_flags) return false;
+          if (e.flag == 0) return denormal_argument(c.x) || (c.f->arity == 2 && denormal_argument(c.y));
+          return (run(c).flags & e.flag) != 0;
+        });
+    EXPECT_EQ(trapped, 0u) << "MXCSR mask " << std::hex << e.mask << " unmasked, first " << first;
+    EXPECT_EQ(not_back, 0u) << "MXCSR mask " << std::hex << e.mask << ": the caller's MXCSR did not come back";
+  }
+}
+
+// tgamma and lgamma give back the x87 status word's whole exception field
+// (bits 0-5, the denormal-operand flag included) and MXCSR's, exactly as the
+// caller had them, whatever they raise inside.
+TEST(Flags, GuardedCallsGiveBackTheWholeExceptionField) {
+  auto set_x87_flags = [](unsigned f) {
+    std::uint32_t env[7];
+    __asm__ volatile("fnstenv %0" : "=m"(env));
+    env[1] = (env[1] & ~0x3Fu) | f;  // the status word, with every exception masked
+    __asm__ volatile("fldenv %0" : : "m"(env));
+  };
+  std::size_t bad = 0;
+  for (const unsigned field : {0x00u, 0x02u, 0x20u, 0x22u, 0x10u, 0x3Fu}) {
+    for (const call_case& c : cases()) {
+      if (!c.f->guards_flags) continue;
+      __asm__ volatile("fnclex");
+      set_x87_flags(field);
+      _mm_setcsr(0x1F80 | field);
+      c.f->call(c.x, c.y);
+      std::uint16_t sw;
+      __asm__ volatile("fnstsw %0" : "=a"(sw));
+      const unsigned csr = _mm_getcsr();
+      __asm__ volatile("fnclex");
+      _mm_setcsr(0x1F80);
+      if ((sw & 0x3Fu) != field || csr != (0x1F80 | field)) {
+        if (++bad <= 5) {
+          ADD_FAILURE() << describe(c) << " with flags " << std::hex << field << ": status word " << sw
+                        << ", MXCSR " << csr;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(bad, 0u);
 }
 
 }  // namespace

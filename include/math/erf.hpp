@@ -205,10 +205,13 @@ template <class T, class Policy>
       r = 0;
     } else if (z < 1e-10) {  // the double nearest 1e-10, just above the long double nearest
       if (complement && z < 0x1p-70L) return 1;  // 1 - erf(z) is 1; erf(z) may be denormal
-      if (z < 0x1p-16370L && z >= 0x1p-16383L) {
+      if (z < 0x1p-16370L) {
         // z c is below the smallest normal, and its underflow does not
         // reach the sum, normal from z = 0.886 times the smallest normal
-        // up (below 2^-16383 the result is denormal and the flag stays).
+        // up; the sum reads the denormal z c, raising the denormal-operand
+        // flag for a normal z. Both flags are taken back where the result,
+        // and the argument, do not justify them. (No comparison with a
+        // denormal limit decides the path: it would raise that flag itself.)
         r = without_underflow_for_normal([](long double t) { return erf_tiny(t); }, z);
       } else {
         r = erf_tiny(z);
@@ -430,7 +433,11 @@ template <bool Complement, class Policy>
     // Up to 106.5 erfc(z) is normal (7.0e-4929 there, some 2000 times the
     // smallest normal value); the denormal results begin near 106.53.
     if (m.below(L::erfc_tail)) return erfc_upper(z, m);
-    return policies::check_final_result(erfc_upper<4>(z));
+    // Beyond, e^(-z*z) is a denormal that e/z reads, as the final check reads
+    // a denormal result: the denormal-operand flag they raise is taken back,
+    // z being normal. Underflow and ERANGE stay with the denormal result.
+    return without_denormal_operand(
+        [](long double t) { return policies::check_final_result(erfc_upper<4>(t)); }, z);
   }
   // z <= -0.5: 2 - erfc(-z), but 1 + erf(0.5) at -0.5 itself.
   if (m.at_least(L::erfc_cutoff)) return 2;

@@ -8,18 +8,26 @@
 //
 // Method
 //   The net effect of "save the flags, clear them, compute, restore the saved
-//   flags" is that the caller's flags (invalid, divide-by-zero, overflow,
-//   underflow, inexact: FE_ALL_EXCEPT = 0x3d) come back as they were. On
-//   x86-64 they live in two registers, the x87 status word and MXCSR, and the
-//   C library's save/clear/restore goes through fnstenv/fldenv, about 100 ns
-//   each on current cores. The guard instead reads both registers on entry
-//   (fnstsw to a register, stmxcsr: a few cycles), lets the computation run, and on exit
-//   writes back only what changed:
-//     - MXCSR: its flag bits, with one ldmxcsr, when they differ;
-//     - x87: nothing when no flag changed (the caller already had every flag
-//       the computation raised, e.g. inexact); fnclex when the caller had no
-//       x87 flag at all (the common case of a clean status word); otherwise
-//       the status word is patched through fnstenv/fldenv.
+//   flags" is that the caller's flags come back as they were. On x86-64 they
+//   live in two registers, the x87 status word and MXCSR, and the C library's
+//   save/clear/restore goes through fnstenv/fldenv, a slow pair (the
+//   "fnstenv+fldenv" row of docs/performance.md). The guard instead reads both
+//   registers on entry (fnstsw to a register, stmxcsr: a few cycles), lets the
+//   computation run, and on exit writes back only what changed:
+//     - x87: the whole exception field, bits 0-5 (invalid, denormal operand,
+//       divide-by-zero, overflow, underflow, inexact), not only C's five
+//       flags: a denormal-operand flag raised inside and left pending would
+//       trap the caller that unmasked it at its next x87 instruction. Nothing
+//       is written when no bit of the field changed (the caller already had
+//       every flag the computation raised, e.g. inexact); fnclex when the
+//       caller had no x87 flag at all (the common case of a clean status
+//       word); otherwise the status word is patched through fnstenv/fldenv.
+//     - MXCSR: the caller's whole register, with one ldmxcsr, when it
+//       differs. The C library's functions compute partly in SSE (sinl's
+//       argument reduction), so a caller that unmasked an exception in MXCSR
+//       alone (_mm_setcsr, which leaves the x87 control word as it is) would
+//       be trapped by their inexact steps: while the computation runs MXCSR's
+//       exceptions are masked, one more ldmxcsr paid only by such a caller.
 //   Clearing the flags before the computation is not needed: nothing in the
 //   library reads them, and the result bits do not depend on them.
 //   Both registers keep their own flags, so fetestexcept, which reports the
@@ -42,16 +50,18 @@ static_assert(FE_ALL_EXCEPT == 0x3d, "x86-64 exception flags expected");
 // between the two register reads.
 class exception_flag_guard {
  public:
-  exception_flag_guard() noexcept : x87_(x87_status()), sse_(_mm_getcsr()), sse_saved_(true) {}
+  exception_flag_guard() noexcept : exception_flag_guard(true) {}
 
   // The library's own long double arithmetic is x87 only; the C library's
   // functions may compute in SSE as well (sinl's argument reduction does),
   // which raises flags in MXCSR. A computation known to call none of them
   // (errno's location is no floating-point function) leaves MXCSR as it
-  // was: with calls_c_library false the guard neither
-  // reads nor restores it, a stmxcsr on entry and one on exit less.
+  // was: with calls_c_library false the guard neither reads, masks nor
+  // restores it, a stmxcsr on entry and one on exit less.
   explicit exception_flag_guard(bool calls_c_library) noexcept
-      : x87_(x87_status()), sse_(calls_c_library ? _mm_getcsr() : 0), sse_saved_(calls_c_library) {}
+      : x87_(x87_status()), sse_(calls_c_library ? _mm_getcsr() : 0), sse_saved_(calls_c_library) {
+    if (calls_c_library && (sse_ & sse_masks) != sse_masks) _mm_setcsr(sse_ | sse_masks);
+  }
   ~exception_flag_guard() { restore(); }
 
   exception_flag_guard(const exception_flag_guard&) = delete;
@@ -69,10 +79,14 @@ class exception_flag_guard {
   static void read_after(const long double& v) noexcept { __asm__ volatile("" : : "m"(v) : "memory"); }
 
  private:
-  static constexpr unsigned flags = FE_ALL_EXCEPT;
-  // Every x87 exception flag, the denormal-operand flag and the stack fault
-  // included: fnclex is the exact restore only when none was set.
+  // The exception field of the x87 status word and of MXCSR: C's five flags
+  // and the denormal-operand flag (bit 1).
+  static constexpr unsigned flags = 0x3f;
+  // The exception field and the stack fault: fnclex is the exact restore only
+  // when none was set.
   static constexpr unsigned x87_any_flag = 0x7f;
+  // MXCSR's exception masks, bits 7-12.
+  static constexpr unsigned sse_masks = 0x1f80;
 
   static std::uint16_t x87_status() noexcept {
     std::uint16_t sw;
@@ -90,12 +104,13 @@ class exception_flag_guard {
       }
     }
     if (!sse_saved_) return;
-    const unsigned csr = _mm_getcsr();
-    if ((csr ^ sse_) & flags) _mm_setcsr((csr & ~flags) | (sse_ & flags));
+    // Nothing inside changes MXCSR's controls but the masking above: the
+    // caller's register, written back whole, gives back its flags and masks.
+    if (_mm_getcsr() != sse_) _mm_setcsr(sse_);
   }
 
-  // The x87 flags set back to the caller's (callers' bits of the status
-  // word), the others of the status word kept. Out of line and cold: its
+  // The x87 exception field set back to the caller's, the other bits of the
+  // status word kept. Out of line and cold: its
   // environment buffer would give every caller a stack-protector frame.
   [[gnu::noinline, gnu::cold]] static void restore_x87_flags(std::uint16_t caller) noexcept {
     // One asm statement from fnstenv to fldenv: the status word also

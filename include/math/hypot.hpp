@@ -38,8 +38,9 @@ inline typename tools::promote_args<T>::type hypot(T x, T y, const Policy& pol) 
   }
   bool negligible;
   if (__builtin_isless(large, 0x1p-16318L)) {
-    // L 2^-63 is denormal here: the test raises underflow, which a result
-    // of L does not justify, and it is taken back. (The test itself must
+    // L 2^-63 is denormal here: the product raises underflow and the
+    // comparison that reads it the denormal-operand flag, which a result of
+    // L from normal arguments does not justify, and both are taken back. (The test itself must
     // stay: its rounded product decides whether an encoding the arithmetic
     // would normalise, a pseudo-denormal L, is returned as it is.)
     const std::uint16_t before = detail::x87_status_word();
@@ -48,6 +49,7 @@ inline typename tools::promote_args<T>::type hypot(T x, T y, const Policy& pol) 
     T bound = l * fp::epsilon;
     detail::pin(bound);
     negligible = __builtin_isgreaterequal(bound, small);
+    detail::pin(negligible);  // the comparison, which reads the denormal, before the take-back
     detail::take_back_underflow(before);
   } else {
     negligible = __builtin_isgreaterequal(large * fp::epsilon, small);

@@ -47,15 +47,18 @@ constexpr long double ln_two = 0.693147180559945309417232121458176568L;
 
 // x, a NaN or an encoding the x87 rejects, as a result: a signalling NaN
 // (exponent all ones, integer bit set, quiet bit 62 clear, some lower bit set)
-// quieted by x + x, which keeps the payload and raises invalid; anything else
-// as it is. Out of line: reading the encoding needs x in memory, and the
-// store would otherwise be made on every path.
+// quieted by x + x, which keeps the payload and raises invalid; an encoding
+// the x87 rejects (an unnormal, a pseudo-infinity or a pseudo-NaN) is no value
+// to hand back, and x + x turns it into the x87's default NaN, raising
+// invalid, as the other functions' arithmetic does; a quiet NaN as it is. Out
+// of line: reading the encoding needs x in memory, and the store would
+// otherwise be made on every path.
 [[gnu::noinline, gnu::cold]] inline long double quiet_if_signalling(long double x) noexcept {
   const fp::x87_bits b = fp::to_bits(x);  // read where the argument lies, no copy
   constexpr std::uint64_t integer_bit = std::uint64_t(1) << 63, quiet_bit = std::uint64_t(1) << 62;
   const bool signalling = (b.sign_exponent & 0x7FFF) == 0x7FFF &&
                           (b.significand & (integer_bit | quiet_bit)) == integer_bit && b.significand != integer_bit;
-  return signalling ? x + x : x;
+  return signalling || b.is_rejected() ? x + x : x;
 }
 
 // Whether an encoding with the exponent all ones and the integer bit set is a
@@ -123,7 +126,7 @@ T asinh_imp(T x, const Policy& pol) {
   if (__builtin_islessequal(x, -fp::forth_root_epsilon)) return -policies::check_final_result(asinh_imp(-x, pol));
   // |x| < eps^1/4, zeros and NaN: the odd series, or x itself below sqrt(eps);
   // both comparisons are false for a NaN, which is returned, a signalling
-  // one quieted (an encoding the x87 rejects comes back as it is).
+  // one quieted (an encoding the x87 rejects becomes the default NaN).
   if (__builtin_isgreaterequal(std::fabs(x), fp::root_epsilon)) return x + ((x * x) * x) / (-6);
   if (x != x) return quiet_if_signalling(x);
   return x;
@@ -175,7 +178,7 @@ T atanh_imp(T x, const Policy& pol) {
   if (x == 1) return policies::report_overflow_error<T>(pol);
   const T a = std::fabs(x);
   if (!__builtin_isgreaterequal(a, fp::root_epsilon)) {
-    if (x != x) return quiet_if_signalling(x);  // NaN and rejected encodings as they are, but quiet
+    if (x != x) return quiet_if_signalling(x);  // a NaN as it is but quiet; a rejected encoding the default NaN
     return x;
   }
   if (a < fp::forth_root_epsilon) return x + ((x * x) * x) / 3;

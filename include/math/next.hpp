@@ -51,6 +51,7 @@
 #include "math/load_time.hpp"
 #include "math/policies.hpp"
 #include "math/runtime_table.hpp"
+#include "math/underflow_flag.hpp"
 
 namespace orv_kestle {
 namespace math {
@@ -134,7 +135,7 @@ inline T step_of_exponent(int k) noexcept {
 //   towards zero it shrinks. From the largest finite value away from zero the
 //   step is the overflow report. Left to the steps: the smallest normal value
 //   towards zero, whose step 2^-16445 is a denormal operand of the x87 sum
-//   (the sum raises the denormal-operand flag, which the caller sees).
+//   (the steps take back the denormal-operand flag that the sum raises).
 // - Zero and denormals: the step s is the smallest value of the current
 //   arithmetic (smallest_value_encoding), a denormal or the smallest normal
 //   value; until its table is filled the steps take these. From zero the
@@ -219,8 +220,12 @@ T float_next_imp(const T& x, const Policy& pol) {
   // A negative denormal while MXCSR flushes: the step (the smallest normal)
   // is larger than x itself and would cross zero; the step towards zero
   // ends there.
-  if (x < 0 && -x < step) return 0;
-  return x + step;
+  auto next = [](T v, T s) -> T { return v < 0 && -v < s ? T(0) : v + s; };
+  // From -the smallest normal value the step is the denormal 2^-16445, which
+  // the comparison and the sum read: the denormal-operand flag they raise is
+  // taken back for that normal x.
+  if (fp::to_bits(x).exponent() != 0) return without_denormal_operand(next, x, step);
+  return next(x, step);
 }
 
 // The next representable value below x: the mirror image of float_next_imp.
@@ -243,8 +248,10 @@ T float_prior_imp(const T& x, const Policy& pol) {
   const T g = fp::frexp(x, &e);
   if (g == 0.5L) --e;  // 2^k - ulp lands in the narrower binade below 2^k
   const T step = step_of_exponent<T>(e - 64);
-  if (x > 0 && x < step) return 0;  // towards zero from a denormal while MXCSR flushes: +0
-  return x - step;
+  // Towards zero from a denormal while MXCSR flushes: +0.
+  auto prior = [](T v, T s) -> T { return v > 0 && v < s ? T(0) : v - s; };
+  if (fp::to_bits(x).exponent() != 0) return without_denormal_operand(prior, x, step);
+  return prior(x, step);
 }
 
 // Whether the x87 comparison of this encoding with another raises no flag and
