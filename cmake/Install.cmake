@@ -96,7 +96,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/orv_kestle_math_c99l COMPONENT doc)
 
 # The Debian packages' share/doc/<package>/copyright (the licence in Debian's
-# machine-readable form) and changelog.gz.
+# machine-readable form) and changelog.gz; a parent project that installs the
+# library with its own files builds no packages of it.
+if(NOT PROJECT_IS_TOP_LEVEL)
+  return()
+endif()
 set(ORV_KESTLE_PACKAGE_MAINTAINER "liborv_kestle_math_c99l developers <maintainers@orv-kestle.invalid>"
     CACHE STRING "Maintainer of the Debian packages and author of their change log")
 # The date of the newest release in CHANGELOG.md, whose heading has none.
