@@ -6,8 +6,13 @@
 #            and orv_kestle::math_c99l_static, a pkg-config file and the
 #            section 3 man pages;
 #   kestle   the calculator (installed from tools/) and its man page.
-# Each component carries the licence and the change log in its own
-# share/doc/<package>/ directory, as Debian requires of every package.
+# A plain install puts the licence and the change log (LICENSE, CHANGELOG.md)
+# in one directory, share/doc/orv_kestle_math_c99l/ (component doc, which no
+# package takes). Each Debian package carries them in its own
+# share/doc/<package>/ directory, as Debian requires: copyright and the
+# change log in Debian's form, changelog.gz, made from CHANGELOG.md; those
+# rules are part of their components only (EXCLUDE_FROM_ALL), which cpack
+# installs one by one.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -36,27 +41,45 @@ configure_package_config_file(
   ${PROJECT_BINARY_DIR}/orv_kestle_math_c99lConfig.cmake
   INSTALL_DESTINATION ${ORV_KESTLE_CMAKE_DIR})
 # The soname carries the full version: a binary linked against one release
-# runs with that release only, so the package accepts exactly its own version.
-write_basic_package_version_file(
-  ${PROJECT_BINARY_DIR}/orv_kestle_math_c99lConfigVersion.cmake
-  VERSION ${PROJECT_VERSION}
-  COMPATIBILITY ExactVersion)
+# runs with that release only, so the package accepts its own version, or a
+# version range that contains it.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/orv_kestle_math_c99lConfigVersion.cmake.in
+  ${PROJECT_BINARY_DIR}/orv_kestle_math_c99lConfigVersion.cmake @ONLY)
 install(FILES
   ${PROJECT_BINARY_DIR}/orv_kestle_math_c99lConfig.cmake
   ${PROJECT_BINARY_DIR}/orv_kestle_math_c99lConfigVersion.cmake
   DESTINATION ${ORV_KESTLE_CMAKE_DIR}
   COMPONENT dev)
 
-# pkg-config: the prefix is written relative to the .pc file's directory.
+# pkg-config. Installed into /usr (the Debian packages), the file names the
+# prefix /usr itself, so that pkg-config leaves out the system directories it
+# filters (-I/usr/include, -L/usr/lib/<triplet>); anywhere else the prefix is
+# found from the file's own place, and the installed tree can be moved. The
+# choice is made when installing, from the prefix of the install.
 set(ORV_KESTLE_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 if(IS_ABSOLUTE "${ORV_KESTLE_PC_DIR}")
   message(FATAL_ERROR "CMAKE_INSTALL_LIBDIR must be relative to the prefix for the pkg-config file")
 endif()
-file(RELATIVE_PATH ORV_KESTLE_PC_TO_PREFIX /prefix/${ORV_KESTLE_PC_DIR} /prefix)
-string(REGEX REPLACE "/$" "" ORV_KESTLE_PC_TO_PREFIX "${ORV_KESTLE_PC_TO_PREFIX}")
+list(TRANSFORM ORV_KESTLE_STATIC_LIBRARIES PREPEND "-l" OUTPUT_VARIABLE ORV_KESTLE_PC_LIBS_PRIVATE)
+list(JOIN ORV_KESTLE_PC_LIBS_PRIVATE " " ORV_KESTLE_PC_LIBS_PRIVATE)
+file(RELATIVE_PATH orv_kestle_pc_to_prefix /prefix/${ORV_KESTLE_PC_DIR} /prefix)
+string(REGEX REPLACE "/$" "" orv_kestle_pc_to_prefix "${orv_kestle_pc_to_prefix}")
+set(ORV_KESTLE_PC_PREFIX "\${pcfiledir}/${orv_kestle_pc_to_prefix}")
+set(ORV_KESTLE_PC_PREFIX_NOTE "The prefix is found from this file's own place.")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/orv_kestle_math_c99l.pc.in
-  ${PROJECT_BINARY_DIR}/orv_kestle_math_c99l.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/orv_kestle_math_c99l.pc DESTINATION ${ORV_KESTLE_PC_DIR} COMPONENT dev)
+  ${PROJECT_BINARY_DIR}/pkgconfig/relocatable/orv_kestle_math_c99l.pc @ONLY)
+set(ORV_KESTLE_PC_PREFIX "/usr")
+set(ORV_KESTLE_PC_PREFIX_NOTE "Installed into /usr: pkg-config filters the system directories.")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/orv_kestle_math_c99l.pc.in
+  ${PROJECT_BINARY_DIR}/pkgconfig/usr/orv_kestle_math_c99l.pc @ONLY)
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX MATCHES \"^/usr/*$\")
+    set(orv_kestle_pc \"${PROJECT_BINARY_DIR}/pkgconfig/usr/orv_kestle_math_c99l.pc\")
+  else()
+    set(orv_kestle_pc \"${PROJECT_BINARY_DIR}/pkgconfig/relocatable/orv_kestle_math_c99l.pc\")
+  endif()
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${ORV_KESTLE_PC_DIR}\" TYPE FILE FILES \"\${orv_kestle_pc}\")
+  " COMPONENT dev)
 
 # The man pages (generated in man/) and their links, one per exported name;
 # kestle's goes with kestle.
@@ -67,11 +90,21 @@ if(TARGET orv_kestle_manpages)
   endif()
 endif()
 
-# share/doc/<package>/copyright (the licence in Debian's machine-readable
-# form) and changelog.gz, for each component.
+# The plain install's documentation directory; not under CMAKE_INSTALL_DOCDIR,
+# which a parent project that included GNUInstallDirs first names after itself.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/orv_kestle_math_c99l COMPONENT doc)
+
+# The Debian packages' share/doc/<package>/copyright (the licence in Debian's
+# machine-readable form) and changelog.gz; a parent project that installs the
+# library with its own files builds no packages of it.
+if(NOT PROJECT_IS_TOP_LEVEL)
+  return()
+endif()
 set(ORV_KESTLE_PACKAGE_MAINTAINER "liborv_kestle_math_c99l developers <maintainers@orv-kestle.invalid>"
     CACHE STRING "Maintainer of the Debian packages and author of their change log")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
+# The date of the newest release in CHANGELOG.md, whose heading has none.
+set(ORV_KESTLE_RELEASE_DATE 2026-12-21)
 # The copyright file quotes LICENSE: each line indented by one space, an empty
 # line written as " .".
 file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE orv_kestle_license_lines)
@@ -86,8 +119,12 @@ foreach(line IN LISTS orv_kestle_license_lines)
 endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in ${PROJECT_BINARY_DIR}/debian/copyright @ONLY)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.gz
-  COMMAND gzip -9nc ${PROJECT_BINARY_DIR}/debian/changelog > ${PROJECT_BINARY_DIR}/debian/changelog.gz
-  DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUTPUT=${PROJECT_BINARY_DIR}/debian/changelog
+          -DSOURCE=liborv-kestle-math-c99l "-DMAINTAINER=${ORV_KESTLE_PACKAGE_MAINTAINER}"
+          -DDATE=${ORV_KESTLE_RELEASE_DATE} -P ${CMAKE_CURRENT_LIST_DIR}/debian/changelog.cmake
+  COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/debian/changelog
+  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${CMAKE_CURRENT_LIST_DIR}/debian/changelog.cmake
+  COMMENT "Writing the Debian change log from CHANGELOG.md"
   VERBATIM)
 add_custom_target(orv_kestle_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.gz)
 set(orv_kestle_doc_components runtime dev)
@@ -98,5 +135,5 @@ if(TARGET kestle)
 endif()
 foreach(component package IN ZIP_LISTS orv_kestle_doc_components orv_kestle_doc_packages)
   install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.gz
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()

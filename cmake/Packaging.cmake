@@ -4,8 +4,14 @@
 #                                  pkg-config files, man pages; depends on the
 #                                  runtime package of the same version;
 #   kestle                         the calculator.
-# Each holds its copyright file and change log (cmake/Install.cmake). Build
-# them with
+# Each holds its copyright file and change log (cmake/Install.cmake). The
+# library's packages are Multi-Arch: same (their files are either under the
+# multiarch library directory or the same on every architecture), kestle is
+# Multi-Arch: foreign (a program, whatever its architecture, serves any).
+# None has a maintainer script: the runtime package refreshes the loader's
+# cache through the ldconfig trigger alone. cmake/debian/finish-packages.cmake
+# does what CPack cannot (the Multi-Arch field, dropping CPack's ldconfig
+# scripts). Build them with
 #   cpack --config <build>/CPackConfig.cmake -B <output directory>
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME liborv-kestle-math-c99l)
@@ -39,7 +45,8 @@ set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
 ${orv_kestle_description_tail}
 This package holds the shared library.")
 # The shlibs file names this package; dpkg refreshes the loader's cache
-# through the ldconfig trigger.
+# through the ldconfig trigger (the ldconfig calls CPack writes into postinst
+# and postrm are dropped by finish-packages.cmake).
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
 
@@ -67,5 +74,9 @@ kestle evaluates one of the functions of liborv_kestle_math_c99l at the
 arguments given on its command line and prints the result in decimal,
 hexadecimal and as an 80-bit encoding, with the errno report and the
 floating-point exception flags of the call.")
+
+set(CPACK_ORV_KESTLE_MULTI_ARCH
+  ${ORV_KESTLE_RUNTIME_PACKAGE}=same ${ORV_KESTLE_DEV_PACKAGE}=same ${ORV_KESTLE_TOOL_PACKAGE}=foreign)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian/finish-packages.cmake)
 
 include(CPack)

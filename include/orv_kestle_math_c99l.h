@@ -4,7 +4,11 @@
  * with a defined return value; none ever clears errno, and none throws.
  * tgamma and lgamma leave the caller's floating-point exception flags as they
  * found them. Any number of threads may call any function at once.
- * docs/reference.md lists each function's domain, special values and reports. */
+ * docs/reference.md lists each function's domain, special values and reports.
+ *
+ * The header compiles warning-free as C89 (long long through GCC's and clang's
+ * __extension__) and every later C standard, their GNU dialects included, and
+ * as C++11 and later. */
 #ifndef ORV_KESTLE_MATH_C99L_H
 #define ORV_KESTLE_MATH_C99L_H
 
@@ -21,6 +25,21 @@
 
 #if defined(__cplusplus) && __cplusplus < 201103L
 #error "orv_kestle_math_c99l.h needs C++11 or later when compiled as C++ (or include it from C)"
+#endif
+
+/* The functions take and return the x87 80-bit long double of the x86-64
+   ABI (64-bit significand, stored in 16 bytes). A compilation whose long
+   double is another format (-mlong-double-64, -mlong-double-128) would pass
+   and read other bits, so it stops here. */
+#if defined(__LDBL_MANT_DIG__) && defined(__SIZEOF_LONG_DOUBLE__)
+#if __LDBL_MANT_DIG__ != 64 || __SIZEOF_LONG_DOUBLE__ != 16
+#error "orv_kestle_math_c99l.h needs long double in the x87 80-bit format (64-bit significand, 16 bytes); this compilation has another (-mlong-double-64 or -mlong-double-128?)"
+#endif
+#else
+#include <float.h>
+#if LDBL_MANT_DIG != 64
+#error "orv_kestle_math_c99l.h needs long double in the x87 80-bit format (64-bit significand, 16 bytes); this compilation has another"
+#endif
 #endif
 
 #if defined(ORV_KESTLE_MATH_BUILDING)
@@ -81,7 +100,7 @@ template <class T> struct long_double_only {
                 "orv_kestle::math::tr1 classifies long double only: convert the argument to long double");
   static constexpr bool value = false;
 };
-} // namespace detail
+} /* namespace detail */
 #endif
 namespace tr1 {
 
@@ -112,9 +131,9 @@ extern template ORV_KESTLE_MATH_API bool isfinite<long double>(long double);
 extern template ORV_KESTLE_MATH_API bool isnormal<long double>(long double);
 extern template ORV_KESTLE_MATH_API bool signbit<long double>(long double);
 
-} // namespace tr1
-} // namespace math
-} // namespace orv_kestle
+} /* namespace tr1 */
+} /* namespace math */
+} /* namespace orv_kestle */
 #endif
 
 #endif /* ORV_KESTLE_MATH_C99L_H */

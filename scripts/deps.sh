@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, if any is missing.
+# Installs the Debian packages the build and the tests need, if any is missing:
+#   scripts/deps.sh [PACKAGE...]          everything the test suite needs, and PACKAGEs
+#   scripts/deps.sh --build [PACKAGE...]  a compiler, make and CMake only: enough to build
+#                                         and install the library and kestle (no tests)
 set -euo pipefail
 # python3 generates the man pages, git serves the FetchContent check, man-db
 # and lintian check the installed pages and the Debian packages.
 packages=(cmake g++ make binutils pkg-config dpkg-dev file libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
-  libgmp-dev clang libclang-rt-14-dev valgrind python3 git gzip man-db lintian "$@")
+  libgmp-dev clang libclang-rt-14-dev valgrind python3 git gzip man-db lintian)
+if [[ ${1:-} == --build ]]; then
+  shift
+  packages=(cmake g++ make)
+fi
+packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -99,8 +99,9 @@ constexpr long double quiet_nan = __builtin_nanl("");
 // significand. Over the normal encodings (exponent field 1 to 0x7FFE, integer
 // bit set) the order of the keys is the order of the magnitudes, so a
 // comparison of |x| with a limit is one integer comparison, made before x is
-// loaded into the x87 at all.
-using magnitude_key = unsigned __int128;
+// loaded into the x87 at all. (__extension__: the 128-bit integer is a GCC
+// extension, which a caller's -Wpedantic would report.)
+__extension__ typedef unsigned __int128 magnitude_key;
 
 constexpr magnitude_key key_of(unsigned exponent, std::uint64_t significand) noexcept {
   return (magnitude_key(exponent) << 64) | significand;

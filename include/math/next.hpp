@@ -274,8 +274,9 @@ inline bool compares_quietly(fp::x87_bits b) noexcept {
 // 80-bit integer: the magnitude is the exponent field above the significand
 // (the order of magnitudes, as every field but 0 has the integer bit), negated
 // for a negative value; both zeros are 0.
-inline __int128 order_key(fp::x87_bits b) noexcept {
-  const __int128 magnitude = static_cast<__int128>(fp::key_of(b));
+__extension__ typedef __int128 order_key_type;
+inline order_key_type order_key(fp::x87_bits b) noexcept {
+  const order_key_type magnitude = static_cast<order_key_type>(fp::key_of(b));
   return b.sign() ? -magnitude : magnitude;
 }
 
@@ -312,7 +313,7 @@ inline bool nextafter_on_encoding(const long double& x, const long double& y, co
       *r = policies::report_domain_error<long double>(pol);
       return true;
     }
-    const __int128 ka = detail::order_key(a), kb = detail::order_key(b);
+    const detail::order_key_type ka = detail::order_key(a), kb = detail::order_key(b);
     if (ka < kb) return detail::step_on_encoding(x, true, core_pol, r);
     if (ka == kb) {
       *r = x;
