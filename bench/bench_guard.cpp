@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "bench_support.hpp"
-#include "math/control_word.hpp"
+#include "math/fp_environment.hpp"
 #include "math/cbrt.hpp"
 #include "math/erf.hpp"
 #include "math/expm1_log1p.hpp"

@@ -1,6 +1,6 @@
 #include "orv_kestle_math_c99l.h"
 
-#include "math/control_word.hpp"
+#include "math/fp_environment.hpp"
 #include "math/cbrt.hpp"
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"

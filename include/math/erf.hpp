@@ -38,7 +38,7 @@
 #include "math/load_time.hpp"
 #include "math/runtime_table.hpp"
 #include "math/tools.hpp"
-#include "math/underflow_flag.hpp"
+#include "math/fp_environment.hpp"
 
 namespace orv_kestle {
 namespace math {

@@ -17,6 +17,18 @@ namespace fp {
 
 static_assert(sizeof(long double) >= 10, "x87 extended long double expected");
 
+// The magnitude of an encoding as one integer, the exponent field above the
+// significand. Over the normal encodings (exponent field 1 to 0x7FFE, integer
+// bit set) the order of the keys is the order of the magnitudes, so a
+// comparison of |x| with a limit is one integer comparison, made before x is
+// loaded into the x87 at all. (__extension__: the 128-bit integer is a GCC
+// extension, which a caller's -Wpedantic would report.)
+__extension__ typedef unsigned __int128 magnitude_key;
+
+constexpr magnitude_key key_of(unsigned exponent, std::uint64_t significand) noexcept {
+  return (magnitude_key(exponent) << 64) | significand;
+}
+
 struct x87_bits {
   std::uint64_t significand;    // integer bit (63) and 63 fraction bits
   std::uint16_t sign_exponent;  // sign (15) and biased exponent (14-0)
@@ -41,6 +53,25 @@ struct x87_bits {
   // A finite nonzero value in normal form: exponent field 1 to 0x7FFE with
   // the integer bit set.
   bool is_normal_encoding() const noexcept { return exponent() != 0 && exponent() != max_exponent && integer_bit(); }
+
+  // +-0: every bit but the sign clear.
+  bool is_zero() const noexcept { return exponent() == 0 && significand == 0; }
+  // Exponent field 0 with a nonzero significand: a denormal (integer bit
+  // clear) or a pseudo-denormal (integer bit set), which the x87 takes as the
+  // value of a normal number. Either raises the denormal-operand flag as an
+  // operand.
+  bool is_denormal_or_pseudo() const noexcept { return exponent() == 0 && significand != 0; }
+  bool is_pseudo_denormal() const noexcept { return exponent() == 0 && integer_bit(); }
+  // Exponent all ones with the integer bit set: the infinities (no fraction
+  // bit) and the NaNs. (With the integer bit clear the encoding is rejected.)
+  bool is_infinity() const noexcept { return exponent() == max_exponent && significand == integer_bit_mask; }
+  bool is_nan() const noexcept { return exponent() == max_exponent && integer_bit() && fraction() != 0; }
+  // A NaN with the quiet bit (62) set, or clear (and so some lower bit set).
+  bool is_quiet_nan() const noexcept { return exponent() == max_exponent && (significand >> 62) == 3; }
+  bool is_signalling_nan() const noexcept { return is_nan() && ((significand >> 62) & 1) == 0; }
+
+  // The magnitude key: the exponent field above the significand.
+  magnitude_key key() const noexcept { return key_of(exponent(), significand); }
 };
 
 // Reads exactly the 8 significand bytes and the 2 sign-exponent bytes. A
@@ -95,18 +126,8 @@ constexpr long double one_div_root_epsilon = 3.03700049997604969260e+9L;
 // bit and top fraction bit set, every other bit 0.
 constexpr long double quiet_nan = __builtin_nanl("");
 
-// The magnitude of an encoding as one integer, the exponent field above the
-// significand. Over the normal encodings (exponent field 1 to 0x7FFE, integer
-// bit set) the order of the keys is the order of the magnitudes, so a
-// comparison of |x| with a limit is one integer comparison, made before x is
-// loaded into the x87 at all. (__extension__: the 128-bit integer is a GCC
-// extension, which a caller's -Wpedantic would report.)
-__extension__ typedef unsigned __int128 magnitude_key;
-
-constexpr magnitude_key key_of(unsigned exponent, std::uint64_t significand) noexcept {
-  return (magnitude_key(exponent) << 64) | significand;
-}
-inline magnitude_key key_of(const x87_bits& b) noexcept { return key_of(b.exponent(), b.significand); }
+// The key of an encoding (x87_bits::key()).
+inline magnitude_key key_of(const x87_bits& b) noexcept { return b.key(); }
 
 // The value of a normal key, for checking a limit's key against the constant
 // it stands for: significand times 2^(exponent - 16383 - 63), each halving or

@@ -42,7 +42,7 @@
 
 #include "math/exact_ops.hpp"
 #include "math/factorials.hpp"
-#include "math/fenv_guard.hpp"
+#include "math/fp_environment.hpp"
 #include "math/fp_bits.hpp"
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"

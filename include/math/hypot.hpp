@@ -15,7 +15,7 @@
 #include "math/fp_bits.hpp"
 #include "math/policies.hpp"
 #include "math/tools.hpp"
-#include "math/underflow_flag.hpp"
+#include "math/fp_environment.hpp"
 
 namespace orv_kestle {
 namespace math {

@@ -32,7 +32,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "math/control_word.hpp"
+#include "math/fp_environment.hpp"
 #include "math/expm1_log1p.hpp"
 #include "math/fp_bits.hpp"
 #include "math/policies.hpp"

@@ -29,8 +29,7 @@
 
 #include <cerrno>
 
-#include "math/control_word.hpp"
-#include "math/fenv_guard.hpp"
+#include "math/fp_environment.hpp"
 
 namespace orv_kestle {
 namespace math {

@@ -51,7 +51,7 @@
 #include "math/load_time.hpp"
 #include "math/policies.hpp"
 #include "math/runtime_table.hpp"
-#include "math/underflow_flag.hpp"
+#include "math/fp_environment.hpp"
 
 namespace orv_kestle {
 namespace math {
