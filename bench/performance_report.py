@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Formats the JSON output of kestle_bench as docs/performance.md.
 
-Usage: performance_report.py RESULTS.json --command TEXT --commit DESCRIBE [--compiler TEXT]
-                             [--order LIST]
+Usage: performance_report.py RESULTS.json [MORE.json...] --command TEXT --commit DESCRIBE
+                             [--compiler TEXT] [--order LIST]
+Several result files (kestle_bench's and kestle_bench_guard's) are read as one
+run; the first gives the context.
 LIST is the output of kestle_bench --benchmark_list_tests: the benchmarks in
 the order they are registered, which the tables follow (a run with random
 interleaving reports them in the order they happened to run).
@@ -60,21 +62,24 @@ def cell(s):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("results")
+    ap.add_argument("results", nargs="+")
     ap.add_argument("--command", required=True)
     ap.add_argument("--compiler", default="")
     ap.add_argument("--commit", required=True, help="git describe of the measured tree")
     ap.add_argument("--order", help="benchmark names in registration order, one a line")
     args = ap.parse_args()
 
-    with open(args.results) as f:
-        data = json.load(f)
-    ctx = data["context"]
-    # The results must come from a run of this very commit's build.
-    measured = ctx.get("git_describe")
-    if measured != args.commit:
-        sys.exit(f"results are of {measured or 'an unknown commit'}, not of {args.commit}: run scripts/bench-report")
-    runs = medians(data)
+    runs = {}
+    for i, path in enumerate(args.results):
+        with open(path) as f:
+            data = json.load(f)
+        if i == 0:
+            ctx = data["context"]
+        # The results must come from a run of this very commit's build.
+        measured = data["context"].get("git_describe")
+        if measured != args.commit:
+            sys.exit(f"results are of {measured or 'an unknown commit'}, not of {args.commit}: run scripts/bench-report")
+        runs.update(medians(data))
     if args.order:
         with open(args.order) as f:
             rank = {line.strip(): i for i, line in enumerate(f) if line.strip()}
@@ -216,8 +221,8 @@ def main():
         w("nextafter's normal steps, whose results are the same under every control word) computes\n")
         w("under the default x87 control word. Where the caller's word is already the default, the\n")
         w("guard is one `fnstcw` and one compare (`block:fnstcw+compare` below). Its cost per\n")
-        w("function, from the export's body compiled twice in `bench/bench_guard.cpp`, with and\n")
-        w("without the guard (ns per call; the difference is what the guard adds to the whole call;\n")
+        w("function, from the export against its body called directly (`bench/bench_guard.cpp`, both\n")
+        w("from the static archive; ns per call; the difference is what the guard adds to the whole call;\n")
         w("on this shared machine differences of a few ns either way are noise):\n\n")
         w("| function | regime | lat guarded | lat unguarded | lat cost | thr guarded | thr unguarded "
           "| thr cost |\n")

@@ -6,18 +6,14 @@
 #include "math/expm1_log1p.hpp"
 #include "math/load_time.hpp"
 
-namespace {
 namespace math = orv_kestle::math;
+
+ORV_KESTLE_GUARDED_EXPORT(orv_kestle_asinhl, (long double x), (x))
 
 // The computation, out of line: the export reaches it by a jump, with the
 // arguments where its caller put them.
-[[gnu::noinline]] long double asinhl_body(long double x) noexcept {
+ORV_KESTLE_BODY long double orv_kestle_asinhl_body(long double x) noexcept {
   return math::asinh(x, math::policies::c99_policy());
-}
-}  // namespace
-
-extern "C" [[gnu::naked]] long double orv_kestle_asinhl(long double) noexcept {
-  ORV_KESTLE_CONTROL_WORD_DISPATCH(asinhl_body, math::detail::under_default_control_word_from<asinhl_body, long double>);
 }
 
 // Load-time initialisation of this file: the Lanczos tables, then expm1 (filled on first use).

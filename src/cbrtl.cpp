@@ -5,18 +5,14 @@
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
-namespace {
 namespace math = orv_kestle::math;
+
+ORV_KESTLE_GUARDED_EXPORT(orv_kestle_cbrtl, (long double x), (x))
 
 // The computation, out of line: the export reaches it by a jump, with the
 // arguments where its caller put them.
-[[gnu::noinline]] long double cbrtl_body(long double x) noexcept {
+ORV_KESTLE_BODY long double orv_kestle_cbrtl_body(long double x) noexcept {
   return math::cbrt(x, math::policies::c99_policy());
-}
-}  // namespace
-
-extern "C" [[gnu::naked]] long double orv_kestle_cbrtl(long double) noexcept {
-  ORV_KESTLE_CONTROL_WORD_DISPATCH(cbrtl_body, math::detail::under_default_control_word_from<cbrtl_body, long double>);
 }
 
 // Load-time initialisation of this file: the Lanczos tables.

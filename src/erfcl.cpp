@@ -5,20 +5,16 @@
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
-namespace {
 namespace math = orv_kestle::math;
-
-// The computation, out of line: the export reaches it by a jump, with the
-// arguments where its caller put them.
-[[gnu::noinline]] long double erfcl_body(long double x) noexcept {
-  return math::detail::erf_checked<true, math::policies::c99_policy>(x);
-}
-}  // namespace
 
 // erfc has no public template of its own: the core with the complement flag
 // set, then the final result check.
-extern "C" [[gnu::naked]] long double orv_kestle_erfcl(long double) noexcept {
-  ORV_KESTLE_CONTROL_WORD_DISPATCH(erfcl_body, math::detail::under_default_control_word_from<erfcl_body, long double>);
+ORV_KESTLE_GUARDED_EXPORT(orv_kestle_erfcl, (long double x), (x))
+
+// The computation, out of line: the export reaches it by a jump, with the
+// arguments where its caller put them.
+ORV_KESTLE_BODY long double orv_kestle_erfcl_body(long double x) noexcept {
+  return math::detail::erf_checked<true, math::policies::c99_policy>(x);
 }
 
 // Load-time initialisation of this file: the erf tables, then the Lanczos tables.

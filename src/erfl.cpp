@@ -5,20 +5,14 @@
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
-namespace {
 namespace math = orv_kestle::math;
 
-// The computation, out of line: the export reaches it by a jump, with the
-// arguments where its caller put them. The steps of math::erf, written here
-// so that they read x in place: the template takes its argument by value,
-// and its inlined copy of x would be stored again.
-[[gnu::noinline]] long double erfl_body(long double x) noexcept {
-  return math::detail::erf_checked<false, math::policies::c99_policy>(x);
-}
-}  // namespace
+ORV_KESTLE_GUARDED_EXPORT(orv_kestle_erfl, (long double x), (x))
 
-extern "C" [[gnu::naked]] long double orv_kestle_erfl(long double) noexcept {
-  ORV_KESTLE_CONTROL_WORD_DISPATCH(erfl_body, math::detail::under_default_control_word_from<erfl_body, long double>);
+// The computation, out of line: the export reaches it by a jump, with the
+// arguments where its caller put them.
+ORV_KESTLE_BODY long double orv_kestle_erfl_body(long double x) noexcept {
+  return math::detail::erf_checked<false, math::policies::c99_policy>(x);
 }
 
 // Load-time initialisation of this file: the erf tables, then the Lanczos tables.

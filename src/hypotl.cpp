@@ -5,18 +5,14 @@
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
-namespace {
 namespace math = orv_kestle::math;
+
+ORV_KESTLE_GUARDED_EXPORT(orv_kestle_hypotl, (long double x, long double y), (x, y))
 
 // The computation, out of line: the export reaches it by a jump, with the
 // arguments where its caller put them.
-[[gnu::noinline]] long double hypotl_body(long double x, long double y) noexcept {
+ORV_KESTLE_BODY long double orv_kestle_hypotl_body(long double x, long double y) noexcept {
   return math::hypot(x, y, math::policies::c99_policy());
-}
-}  // namespace
-
-extern "C" [[gnu::naked]] long double orv_kestle_hypotl(long double, long double) noexcept {
-  ORV_KESTLE_CONTROL_WORD_DISPATCH(hypotl_body, math::detail::under_default_control_word_from<hypotl_body, long double, long double>);
 }
 
 // Load-time initialisation of this file: the Lanczos tables.

@@ -5,14 +5,15 @@
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
-namespace {
 namespace math = orv_kestle::math;
 
 // The computation, out of line, by value: the cold path below passes it the
 // arguments rebuilt from their encodings.
-[[gnu::noinline]] long double nexttowardl_body(long double x, long double y) noexcept {
+ORV_KESTLE_BODY long double orv_kestle_nexttowardl_body(long double x, long double y) noexcept {
   return math::nexttoward(x, y, math::policies::c99_policy());
 }
+
+namespace {
 
 // The steps that the encoding leaves (the smallest normal value towards zero,
 // pseudo-denormals, the first step that needs the smallest-value table), under
@@ -20,9 +21,9 @@ namespace math = orv_kestle::math;
 // received them: its call then holds nothing across and needs no frame of its
 // own for the control word's slot.
 [[gnu::noinline]] long double nexttowardl_steps(const long double& x, const long double& y) noexcept {
-  if (math::detail::default_control_word_in_place()) return nexttowardl_body(x, y);
-  return math::detail::under_default_control_word<nexttowardl_body>(math::detail::encoding_of(x),
-                                                              math::detail::encoding_of(y));
+  if (math::detail::default_control_word_in_place()) return orv_kestle_nexttowardl_body(x, y);
+  return math::detail::under_default_control_word<orv_kestle_nexttowardl_body>(
+      math::detail::encoding_of(x), math::detail::encoding_of(y));
 }
 }  // namespace
 

@@ -5,18 +5,14 @@
 #include "math/lanczos.hpp"
 #include "math/load_time.hpp"
 
-namespace {
 namespace math = orv_kestle::math;
+
+ORV_KESTLE_GUARDED_EXPORT(orv_kestle_tgammal, (long double x), (x))
 
 // The computation, out of line: the export reaches it by a jump, with the
 // arguments where its caller put them.
-[[gnu::noinline]] long double tgammal_body(long double x) noexcept {
+ORV_KESTLE_BODY long double orv_kestle_tgammal_body(long double x) noexcept {
   return math::tgamma(x, math::policies::c99_policy());
-}
-}  // namespace
-
-extern "C" [[gnu::naked]] long double orv_kestle_tgammal(long double) noexcept {
-  ORV_KESTLE_CONTROL_WORD_DISPATCH(tgammal_body, math::detail::under_default_control_word_from<tgammal_body, long double>);
 }
 
 // Load-time initialisation of this file: the Lanczos tables.

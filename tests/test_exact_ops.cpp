@@ -99,16 +99,6 @@ TEST(ExactOps, LdexpMatchesTheCLibraryIncludingErrno) {
   }
 }
 
-TEST(ExactOps, IntegralConversionIsExactInEveryRoundingMode) {
-  const long double values[] = {0.0L, -0.0L, 1.0L, -1.0L, 0x1p62L, -0x1p63L, 9223372036854775807.0L,
-                                -9223372036854775807.0L, 123456789012345.0L};
-  for (int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
-    std::fesetround(mode);
-    for (long double v : values) EXPECT_EQ(fp::integral_to_int64(v), static_cast<long long>(v)) << describe(v);
-  }
-  std::fesetround(FE_TONEAREST);
-}
-
 }  // namespace
 
 namespace {

@@ -99,15 +99,6 @@ inline long double ldexp(long double x, int k) noexcept {
   return ::ldexpl(x, k);
 }
 
-// An integral value in [-2^63, 2^63 - 1] as a 64-bit integer: fistp rounds in
-// the current mode, which is exact for an integer, so the control word is
-// left alone.
-inline long long integral_to_int64(long double r) noexcept {
-  long long v;
-  __asm__("fistpll %0" : "=m"(v) : "t"(r) : "st");
-  return v;
-}
-
 }  // namespace fp
 }  // namespace math
 }  // namespace orv_kestle

@@ -169,16 +169,16 @@ inline bool default_control_word_in_place() noexcept {
 // F(a...) under the default control word and MXCSR rounding and masks, the
 // caller's given back, for a caller whose control word is not the default.
 //
-// An export is a dispatch to an out-of-line body (ORV_KESTLE_CONTROL_WORD_DISPATCH
+// A guarded export is a dispatch to an out-of-line body (ORV_KESTLE_GUARDED_EXPORT
 // below; nextafter and nexttoward write it as two tail calls:
 //   if (default_control_word_in_place()) return body(x);
 //   return under_default_control_word<body>(encoding_of(x));).
 // Both ways are jumps that leave the arguments where the caller put them; the
-// second reads their encodings, two integer loads each. Inlining the
-// body, or passing this path a long double or its address, makes the
-// compiler load or copy the argument through the x87 on the hot path as well:
-// an 80-bit load costs about 18 cycles on some cores, and the body's reads of
-// a fresh copy in pieces stall store forwarding.
+// cold path reads their encodings, two integer loads each. Inlining the body,
+// or passing the cold path a long double or its address, makes the compiler
+// load or copy the argument through the x87 on the hot path as well: an
+// 80-bit load and store per argument, and the body's reads of a fresh copy in
+// pieces stall store forwarding.
 // The arguments' encodings, read with exactly an 8- and a 2-byte load each.
 inline fp::x87_bits encoding_of(const long double& x) noexcept { return fp::to_bits(x); }
 
@@ -195,14 +195,11 @@ template <auto F, class... A>
   return r;
 }
 
-// The cold path as an export reaches it: a tail call with the arguments
-// where the caller put them, their encodings read here. Reading them in the
-// export itself, before its control-word test, had the compiler load them on
-// the hot path too and store them back, in two 8-byte and 4-byte pieces,
-// for the jump to the body: the body's 10-byte load of x then waited for the
-// cache, as it cannot be forwarded from two stores.
+// The cold path as an export reaches it, by a jump with the arguments where
+// the caller put them: their encodings are read there, in place, with no copy
+// of the values.
 template <auto F, class... A>
-[[gnu::noinline, gnu::cold]] auto under_default_control_word_from(A... x) noexcept {
+[[gnu::always_inline]] inline auto under_default_control_word_at(const A&... x) noexcept {
   return under_default_control_word<F>(encoding_of(x)...);
 }
 
@@ -354,18 +351,55 @@ inline long double without_denormal_operand(F f, A... a) noexcept {
 }  // namespace math
 }  // namespace orv_kestle
 
+// The dispatch of a guarded export NAME, in assembler at file scope: the
+// caller's control word is stored below the stack pointer (the red zone) and
+// compared with the default, and the export jumps to NAME_body, or to the cold
+// path NAME_cold (which runs the body under the default control word), with
+// the stack and the arguments exactly as its caller left them. A compiled
+// export would copy every stack argument through the x87 for its jump (an
+// 80-bit load and store), and the stack protector would add a frame for the
+// control word's slot.
+//
+// The export makes no frame of its own and calls nothing: its unwind table
+// (.cfi_startproc's initial rule, the return address at the stack pointer) is
+// exact at every instruction, and once it has jumped the body's frame is the
+// one a debugger or profiler sees, returning to the export's caller.
+// endbr64 opens it where indirect-branch tracking is on, as the compiler opens
+// its own functions.
+#if defined(__CET__) && (__CET__ & 1)
+#define ORV_KESTLE_ENDBR "endbr64\n\t"
+#else
+#define ORV_KESTLE_ENDBR ""
+#endif
+static_assert(orv_kestle::math::detail::default_control_word == 0x037F, "the dispatch compares with 0x037F");
+#define ORV_KESTLE_DISPATCH_ASM(name)                                            \
+  __asm__(".pushsection .text\n\t"                                              \
+          ".globl " #name "\n\t"                                                \
+          ".type " #name ", @function\n\t"                                      \
+          ".p2align 4\n"                                                        \
+          #name ":\n\t"                                                         \
+          ".cfi_startproc\n\t" ORV_KESTLE_ENDBR                                 \
+          "fnstcw -8(%rsp)\n\t"                                                 \
+          "cmpw $0x037F, -8(%rsp)\n\t"                                          \
+          "jne " #name "_cold\n\t"                                              \
+          "jmp " #name "_body\n\t"                                              \
+          ".cfi_endproc\n\t"                                                    \
+          ".size " #name ", .-" #name "\n\t"                                    \
+          ".popsection");
 
-// The body of a naked export, in place of the two tail calls above: the
-// control word is stored below the stack pointer (the red zone) and compared,
-// and the export jumps to the body or to the cold path with the stack and the
-// arguments exactly as its caller left them. A compiled export copies every
-// stack argument through the x87 for its jump (an 80-bit load and store),
-// and the stack protector adds a frame for the control word's slot. The
-// compiler puts the endbr64 of indirect-branch tracking before it.
-#define ORV_KESTLE_CONTROL_WORD_DISPATCH(body, ...)                 \
-  __asm__("fnstcw -8(%%rsp)\n\t"                                       \
-          "cmpw $0x037F, -8(%%rsp)\n\t"                                \
-          "jne %P1\n\t"                                                \
-          "jmp %P0"                                                    \
-          :                                                            \
-          : "i"(body), "i"(__VA_ARGS__))
+// A guarded export NAME with parameters PARAMS (a parenthesised list) and
+// the arguments ARGS that pass them on: the body NAME_body, defined after
+// this by the including file, the cold path NAME_cold, and the dispatch.
+// Both are hidden: the export is the only entry into them from outside the
+// library. ORV_KESTLE_EXPORT_PATHS declares the body and defines the cold
+// path alone, for an export that writes its own dispatch.
+#define ORV_KESTLE_BODY extern "C" [[gnu::visibility("hidden"), gnu::noinline, gnu::used]]
+#define ORV_KESTLE_EXPORT_PATHS(name, params, args)                                                      \
+  ORV_KESTLE_BODY long double name##_body params noexcept;                                               \
+  extern "C" [[gnu::visibility("hidden"), gnu::noinline, gnu::cold, gnu::used]] long double name##_cold params \
+      noexcept {                                                                                         \
+    return ::orv_kestle::math::detail::under_default_control_word_at<name##_body> args;                  \
+  }
+#define ORV_KESTLE_GUARDED_EXPORT(name, params, args) \
+  ORV_KESTLE_EXPORT_PATHS(name, params, args)         \
+  ORV_KESTLE_DISPATCH_ASM(name)
