@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "bench_support.hpp"
+#include "math/fp_bits.hpp"
 #include "math/exact_ops.hpp"
 #include "orv_kestle_math_c99l.h"
 
@@ -79,7 +80,7 @@ const int lgamma_cases = add(std::vector<bench_case<unary>>{
 constexpr long double lanczos_g = 12.2252227365970611572265625L;
 constexpr long double gamma_pi = 3.14159265358979323851e+0L;
 constexpr long double euler_gamma = 5.77215664901532860616e-1L;
-constexpr long double root_eps = 3.29272253991359623327e-10L;
+constexpr long double root_eps = orv_kestle::math::fp::root_epsilon;
 constexpr long double one_div_max_value = 8.40525785778023376566e-4933L;
 
 bool is_integer(long double z) { return orv_kestle::math::fp::floor(z) == z; }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "bench_support.hpp"
+#include "math/fp_bits.hpp"
 #include "orv_kestle_math_c99l.h"
 
 namespace {
@@ -58,7 +59,7 @@ const int atanh_cases = add(std::vector<bench_case<unary>>{
 // asinh's square-root step feeds log1pl(x + t) with t = expm1(log1pl(x^2)/2),
 // computed by our own rational; the floor passes x + l/2, which is within a
 // few percent of it, so the second call sees an argument of the same size.
-constexpr long double root_eps = 3.29272253991359623327e-10L;
+constexpr long double root_eps = orv_kestle::math::fp::root_epsilon;
 constexpr long double forth_root_eps = 1.81458605194506998701e-5L;
 constexpr long double one_div_root_eps = 3.03700049997604969260e+9L;
 

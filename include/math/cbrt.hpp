@@ -2,7 +2,7 @@
 //
 // Method
 //   With the sign removed, z = g 2^e, g in [0.5, 1). A fixed polynomial gives
-//   cbrt(g) to about 1.2e-6; the power of two is divided by three exactly,
+//   cbrt(g) to about 1.3e-6; the power of two is divided by three exactly,
 //   e = 3q + r, by a scaling with 2^q and a tabulated factor 2^(r/3). Halley's
 //   iteration guess <- guess (guess^3 + 2z)/(2 guess^3 + z) then triples the
 //   number of correct bits per pass and stops once the relative change is at

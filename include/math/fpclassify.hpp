@@ -20,9 +20,10 @@
 //   default NaN, whose sign bit is set, so such an encoding reads as negative
 //   whatever its own sign bit.
 //
-//   fmax and fmin make one unordered comparison: on ordered arguments it
-//   returns the first argument when the two compare equal (+0 and -0 too); an
-//   unordered pair returns the argument that is not a NaN, or the second.
+//   fmax and fmin decide by quiet x87 comparisons (the export makes two
+//   fucomi): on ordered arguments the first argument is returned when the two
+//   compare equal (+0 and -0 too); an unordered pair returns the argument
+//   that is not a NaN, or the second.
 //
 // None of these writes errno, and none raises a flag for a quiet NaN: the
 // comparisons a NaN can reach are quiet ones. A signalling NaN or a rejected

@@ -143,7 +143,7 @@ template <class T, class Policy, class Lanczos>
   T result = 1;
   if (fp::floor(z) == z) return policies::report_pole_error<T>(pol);
   if (z <= -20.0f) {
-    // -z >= 20: gamma_imp(-z) takes the positive branch.
+    // -z >= 20: Gamma(-z) from the positive branch, gamma_positive_imp.
     const T G = gamma_positive_imp(T(-z), T(1), pol, l);
     const T a = -z;
     T s;
@@ -166,18 +166,17 @@ template <class T, class Policy, class Lanczos>
     result /= z;
     z += 1;
   }
-  // Only reached when the caller has narrowed the x87 precision control,
-  // so that the additions rounded onto the pole at 0: report it as a pole
-  // rather than read the factorial table below its start.
+  // Each sum above is exact at 64 bits, so z is never 0 here from an export,
+  // which runs under the default control word; the test keeps the core from
+  // reading the factorial table below its start should it be called under a
+  // narrower precision control, where the sums round and may land on 0.
   if (z == 0) return policies::report_pole_error<T>(pol);
   return gamma_positive_imp(z, result, pol, l);
 }
 
-// Gamma(z) for z > 0 out of line, for lgamma on [15, 100). Inline there, the
-// factorial-table test needs z in memory, and the compiler copied z into a
-// slot of its own on entry to lgamma's export and read every branch's z back
-// from that copy (an 80-bit store and loads, about 25 ns on lgamma's short
-// paths); out of line, only this branch passes a copy.
+// Gamma(z) for z > 0 out of line, for lgamma on [15, 100): the factorial-table
+// test needs z in memory, and inline its copy of z would be made on every path
+// of lgamma; out of line, only this branch passes a copy.
 template <class T, class Policy, class Lanczos>
 [[gnu::noinline]] T gamma_positive_out_of_line(const T& z, const Policy& pol, const Lanczos& l) {
   return gamma_positive_imp(z, T(1), pol, l);

@@ -1,7 +1,7 @@
 // Load-time initialisation of the run-time filled tables.
 //
-// The tables are filled at run time because the cores are generic over the
-// value type (runtime_table.hpp). Filling them while the library loads moves
+// The tables are filled on their first request (runtime_table.hpp). Filling
+// them while the library loads moves
 // the one-time guard off the call path: the loader runs in one thread before
 // any caller, so no call takes the guard's lock or waits on another thread's
 // filling, and a table access is one test of its flag. Only the expm1 tables

@@ -2,21 +2,17 @@
 // (towards zero), and round to a 64-bit integer (lround, llround).
 //
 // Method
-//   Non-finite arguments fail the test |x| <= largest finite (a NaN fails
-//   every comparison) and are rounding errors: ERANGE and the largest value of
-//   the result type for x > 0, its lowest otherwise (NaNs included).
-//   round: (-0.5, 0.5) gives +0, -0 included; x is compared with 0.5 directly,
-//     so the largest value below 0.5 stays below it. Beyond that
-//     c = ceill(x) for x > 0 and f = floorl(x) for x <= -0.5; the distance to
-//     x is exact (Sterbenz: c <= 2x, f >= 2x), and only a distance above 0.5
-//     steps back towards zero, so a halfway value goes away from zero.
-//   trunc: floorl for x >= 0 (so -0 stays -0), ceill below.
+//   Infinities, NaNs and the encodings the x87 rejects are rounding errors:
+//   ERANGE and the largest value of the result type for x > 0, its lowest
+//   otherwise (NaNs included).
+//   round: |x| < 0.5 gives +0, -0 included; otherwise the integer part of |x|
+//     plus its first fraction bit, so a halfway value goes away from zero.
+//   trunc: the integer part, a zero keeping the sign of x.
 //   lround, llround: the round value r, checked against [-2^63, 2^63 - 1];
 //     outside it is a rounding error with the value chosen by the sign of x.
-//     Both limits are exact long doubles, so the check and the conversion of
-//     an in-range r are exact.
-// All four are computed on the encoding (below), with the values and the
-// reports of these steps, and without depending on the x87 precision control.
+// All four read the integer part and the first fraction bit straight from
+// the significand (below), so they do not depend on the x87 precision
+// control or rounding mode and need no control-word guard.
 #pragma once
 
 #include <cmath>

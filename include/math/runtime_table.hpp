@@ -1,13 +1,11 @@
 // Coefficient tables filled once at run time.
 //
-// Why at run time: the cores are templates over the value type, and so are
-// their tables. A value type without constant initialisation (a
-// multiprecision class, say) can only have its table built when the table is
-// first needed, so each table is a function-local static under the C++
-// run-time's thread-safe one-time initialisation: one form that serves every
-// value type. For long double the filling only copies constants; what it
-// costs is the one-time guard, which the load-time initializers (load_time.hpp)
-// take while the library loads, so that calls find the tables filled.
+// Each table is a function-local static of the core, filled on its first
+// request under the C++ run-time's thread-safe one-time initialisation. For
+// long double, the only type the library instantiates, the filling only
+// copies constants; what it costs is the one-time guard, which the load-time
+// initializers (load_time.hpp) take while the library loads, so that calls
+// find the tables filled.
 //
 // A table's values are the constant array `values` of a source type. The table
 // proper is a function-local static copied from it on first request, under the
