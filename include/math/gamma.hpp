@@ -380,8 +380,8 @@ inline bool lgamma_calls_no_c_library(const T&) noexcept {
 inline bool tgamma_calls_no_c_library(const long double& z) noexcept {
   const fp::x87_bits b = fp::to_bits(z);
   const unsigned field = b.exponent();
-  if (field == 0 && b.significand == 0) return true;  // +-0
-  if (field == fp::x87_bits::max_exponent) return b.sign() && b.significand == fp::x87_bits::integer_bit_mask;
+  if (b.is_zero()) return true;
+  if (field == fp::x87_bits::max_exponent) return b.sign() && b.is_infinity();
   if (b.is_rejected()) return false;
   if (field < fp::x87_bits::exponent_bias) return !b.sign() && field < 0x3FDF;  // 0 < z < 2^-32
   const unsigned e = field - fp::x87_bits::exponent_bias;  // |z| in [2^e, 2^(e+1))

@@ -186,7 +186,7 @@ inline bool step_on_encoding(const long double& x, bool up, const Policy& pol, l
     } else {
       b.significand -= s.significand;
     }
-  } else if (field == bits::max_exponent && b.significand == bits::integer_bit_mask && !away) {  // infinity
+  } else if (b.is_infinity() && !away) {
     *out = b.sign() ? -fp::max_value : fp::max_value;
     return true;
   } else {
@@ -263,11 +263,10 @@ inline bool compares_quietly(fp::x87_bits b) noexcept {
   const unsigned field = b.exponent();
   if (b.integer_bit()) {
     if (field - 1 < fp::x87_bits::max_finite_exponent) return true;  // normal
-    // Infinity (no fraction) or quiet NaN (top fraction bit); field 0 is a
-    // pseudo-denormal.
-    return field == fp::x87_bits::max_exponent && (b.fraction() == 0 || (b.significand >> 62) == 3);
+    // An infinity or a quiet NaN; field 0 is a pseudo-denormal.
+    return b.is_infinity() || b.is_quiet_nan();
   }
-  return field == 0 && b.significand == 0;
+  return b.is_zero();
 }
 
 // The order of the values of such encodings that are not NaNs, as a signed
@@ -280,9 +279,6 @@ inline order_key_type order_key(fp::x87_bits b) noexcept {
   return b.sign() ? -magnitude : magnitude;
 }
 
-inline bool is_nan_encoding(fp::x87_bits b) noexcept {
-  return b.exponent() == fp::x87_bits::max_exponent && b.fraction() != 0;
-}
 
 }  // namespace detail
 
@@ -309,7 +305,7 @@ inline bool nextafter_on_encoding(const long double& x, const long double& y, co
   }
   const policies::c99_policy_no_promotion core_pol;
   if (__builtin_expect(detail::compares_quietly(a) && detail::compares_quietly(b), 1)) {
-    if (detail::is_nan_encoding(a) || detail::is_nan_encoding(b)) {
+    if (a.is_nan() || b.is_nan()) {
       *r = policies::report_domain_error<long double>(pol);
       return true;
     }
