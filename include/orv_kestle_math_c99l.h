@@ -12,8 +12,10 @@
 #ifndef ORV_KESTLE_MATH_C99L_H
 #define ORV_KESTLE_MATH_C99L_H
 
-/* The release this header belongs to. The shared object's soname carries the
-   whole version (liborv_kestle_math_c99l.so.1.57.0): a program runs with the
+/* The release this header belongs to, and the one place the release is
+   written: the build takes its version from these three lines. The shared
+   object's soname carries the whole version
+   (liborv_kestle_math_c99l.so.MAJOR.MINOR.PATCH): a program runs with the
    release it was linked against only. ORV_KESTLE_MATH_C99L_VERSION is
    MAJOR * 10000 + MINOR * 100 + PATCH, for comparisons in #if. */
 #define ORV_KESTLE_MATH_C99L_VERSION_MAJOR 1
