@@ -42,7 +42,9 @@
 //   masks its exceptions, and gives the caller's rounding and masks back. Its
 //   flush-to-zero and denormals-are-zero bits are left as they are: the x87
 //   arithmetic does not read them, and nextafter's smallest step follows them.
-//   A change made to MXCSR alone, past <fenv.h>, is not looked for.
+//   A change made to MXCSR alone, past <fenv.h>, is not looked for here; the
+//   exception-flag guard of tgamma and lgamma, whose sinl calls compute in
+//   SSE, masks MXCSR's exceptions for them.
 //
 //   Flags raised inside stay raised: the caller sees them exactly as in the
 //   default environment. Where the caller unmasked an exception whose flag
