@@ -4,6 +4,8 @@
 //   kestle nextafter 1 0x1p+1
 //   kestle tgamma -0x1.8p+0
 //   kestle classify 0x0000_8000000000000000
+//   kestle --compare lgamma -2.5
+//   printf '0.5\n1\n' | kestle -q erf
 //
 // Prints the result to 21 significant digits, its 80-bit encoding, what the
 // call did to errno and the floating-point exception flags it raised.
@@ -12,9 +14,16 @@
 // printed ("0xSEXP_SIGNIFICAND"), which reaches the encodings that no decimal
 // or hex float names: pseudo-denormals, unnormals, pseudo-infinities and
 // pseudo-NaNs.
+//
+// With no argument after the function, or "-", the arguments are read from
+// standard input, one (or one pair) a line, and each line gets one line of
+// output; errors on a line go to standard error with its number and the
+// other lines are still evaluated. -q prints the value only; --compare adds
+// the platform C library's result and the distance between the two in ulps.
+//
 // A decimal or hex literal outside the range of long double is evaluated at
-// the value it rounds to (inf, 0 or a denormal), which is shown in its place
-// with a warning. Exit statuses: see exit_statuses below.
+// the value it rounds to (inf or 0), which is shown in its place with a
+// warning. Exit statuses: see exit_statuses below.
 #include <cerrno>
 #include <cfenv>
 #include <cctype>
@@ -24,6 +33,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "orv_kestle_math_c99l.h"
 #include "support/catalogue.hpp"
@@ -31,7 +42,19 @@
 namespace {
 
 using kestle_catalogue::function_entry;
+using kestle_catalogue::result_bits;
 using kestle_catalogue::result_kind;
+
+// Exit statuses.
+constexpr int exit_result = 0;       // every result was printed, whatever the calls reported
+constexpr int exit_write_error = 1;  // the output could not be written or the input read
+constexpr int exit_usage = 2;        // unknown function or option, wrong arguments
+constexpr int exit_bad_line = 3;     // an input line could not be evaluated; the others were
+
+struct options {
+  bool quiet = false;    // -q: the value only
+  bool compare = false;  // --compare: the platform's result beside ours
+};
 
 // The functions kestle evaluates: the catalogue's, but for the classification
 // templates, which "classify" shows together.
@@ -42,30 +65,51 @@ const function_entry* find(const char* name) {
   return f && f->kind != result_kind::truth ? f : nullptr;
 }
 
-// "0xSEXP_SIGNIFICAND": 4 and 16 hex digits, the form encoding() prints.
-bool parse_encoding(const char* text, long double* out) {
-  if (std::strlen(text) != 23 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X') || text[6] != '_') {
-    return false;
+// The platform C library's function of the same name. The catalogue names
+// the peers of the functions whose accuracy is measured; the others are here.
+struct peer {
+  const char* name;
+  result_bits (*call)(long double x, long double y);
+};
+
+peer platform_peer(const function_entry& f) {
+  using namespace kestle_catalogue;
+  static const struct {
+    const char* stem;
+    peer p;
+  } others[] = {
+      {"copysign", {"copysignl", real_2<::copysignl>}},   {"fmax", {"fmaxl", real_2<::fmaxl>}},
+      {"fmin", {"fminl", real_2<::fminl>}},               {"llround", {"llroundl", integer_1<::llroundl>}},
+      {"lround", {"lroundl", integer_1<::lroundl>}},       {"nextafter", {"nextafterl", real_2<::nextafterl>}},
+      {"nexttoward", {"nexttowardl", real_2<::nexttowardl>}}, {"round", {"roundl", real_1<::roundl>}},
+      {"trunc", {"truncl", real_1<::truncl>}},
+  };
+  for (const auto& o : others) {
+    if (std::strcmp(o.stem, f.stem) == 0) return o.p;
   }
+  return {f.platform_name, nullptr};
+}
+
+// "0xSEXP_SIGNIFICAND": 4 and 16 hex digits, the form encoding() prints.
+bool parse_encoding(const std::string& text, long double* out) {
+  if (text.size() != 23 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X') || text[6] != '_') return false;
   for (int i = 2; i < 23; ++i) {
     if (i != 6 && !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
   }
-  const std::uint16_t se = static_cast<std::uint16_t>(std::strtoul(std::string(text + 2, 4).c_str(), nullptr, 16));
-  const std::uint64_t significand = std::strtoull(text + 7, nullptr, 16);
-  unsigned char raw[sizeof(long double)] = {};
-  std::memcpy(raw, &significand, 8);
-  std::memcpy(raw + 8, &se, 2);
-  std::memcpy(out, raw, sizeof raw);
+  result_bits b;
+  b.high = static_cast<std::uint16_t>(std::strtoul(text.substr(2, 4).c_str(), nullptr, 16));
+  b.low = std::strtoull(text.c_str() + 7, nullptr, 16);
+  *out = kestle_catalogue::real_of(b);
   return true;
 }
 
-// An argument as given and the value it stands for. A literal beyond the
-// range of long double overflows to inf or underflows to 0 or a denormal; the
-// value used is then shown in place of the literal.
+// An argument as given (without surrounding white space) and the value it
+// stands for. A literal beyond the range of long double overflows to inf or
+// underflows to 0; the value used is then shown in place of the literal.
 struct argument {
-  const char* text;
-  long double value;
-  bool out_of_range;
+  std::string text;
+  long double value = 0;
+  bool out_of_range = false;
 };
 
 std::string shown(const argument& a) {
@@ -75,43 +119,74 @@ std::string shown(const argument& a) {
   return buf;
 }
 
-bool parse(const char* text, argument* out) {
-  out->text = text;
+bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+std::string trimmed(const std::string& s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && is_space(s[b])) ++b;
+  while (e > b && is_space(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+// Where a message is about: nothing for the command line, "line N: " for a
+// line of standard input.
+std::string place(long line) { return line > 0 ? "line " + std::to_string(line) + ": " : std::string(); }
+
+bool parse_number(const std::string& raw, argument* out) {
+  out->text = trimmed(raw);
   out->out_of_range = false;
-  if (parse_encoding(text, &out->value)) return true;
+  if (out->text.empty()) return false;
+  if (parse_encoding(out->text, &out->value)) return true;
   errno = 0;
   char* end = nullptr;
-  const long double v = std::strtold(text, &end);
-  if (end == text || *end != '\0') return false;
+  const long double v = std::strtold(out->text.c_str(), &end);
+  if (end == out->text.c_str() || *end != '\0') return false;
   out->value = v;
-  // strtold reports ERANGE when the literal overflowed to inf or underflowed
-  // to 0 or an inexact denormal.
-  if (errno == ERANGE) {
-    out->out_of_range = true;
-    std::fprintf(stderr, "kestle: warning: '%s' is out of the range of long double; using %s (%La)\n", text,
-                 shown(*out).c_str(), v);
+  // strtold reports ERANGE for a literal that overflowed to inf or fell to 0,
+  // and also for one that became an inexact denormal: that one is in range
+  // (rounded like any other literal), the first two are not.
+  out->out_of_range = errno == ERANGE && (v == 0 || std::isinf(v));
+  return true;
+}
+
+// A number, or an error message on standard error.
+bool parse(const std::string& raw, argument* out, long line) {
+  if (!parse_number(raw, out)) {
+    std::fprintf(stderr, "kestle: %snot a number: '%s'\n", place(line).c_str(), trimmed(raw).c_str());
+    return false;
+  }
+  if (out->out_of_range) {
+    std::fprintf(stderr, "kestle: %swarning: '%s' is out of the range of long double; using %s (%La)\n",
+                 place(line).c_str(), out->text.c_str(), shown(*out).c_str(), out->value);
   }
   return true;
 }
 
 std::string encoding(long double x) {
-  unsigned char raw[sizeof x];
-  std::memcpy(raw, &x, sizeof x);
-  std::uint64_t significand;
-  std::uint16_t se;
-  std::memcpy(&significand, raw, 8);
-  std::memcpy(&se, raw + 8, 2);
+  const result_bits b = kestle_catalogue::bits_of(x);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "0x%04" PRIx16 "_%016" PRIx64, se, significand);
+  std::snprintf(buf, sizeof buf, "0x%04" PRIx16 "_%016" PRIx64, b.high, b.low);
   return buf;
 }
 
-const char* errno_name(int e) {
-  switch (e) {
-    case EDOM: return "EDOM";
-    case ERANGE: return "ERANGE";
-    default: return nullptr;
-  }
+std::string decimal(long double x) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.20Le", x);  // 21 significant digits: every long double apart
+  return buf;
+}
+
+std::string hex(long double x) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%La", x);
+  return buf;
+}
+
+// The library never writes 0 to errno, so 0 afterwards means untouched.
+std::string errno_text(int e) {
+  if (e == 0) return "unchanged";
+  if (e == EDOM) return "EDOM";
+  if (e == ERANGE) return "ERANGE";
+  return std::to_string(e) + " (" + std::strerror(e) + ")";
 }
 
 std::string flag_names(int flags) {
@@ -126,51 +201,136 @@ std::string flag_names(int flags) {
   return s.empty() ? "none" : s;
 }
 
-// Exit statuses.
-constexpr int exit_result = 0;       // the result was printed, whatever the call reported
-constexpr int exit_write_error = 1;  // the output could not be written
-constexpr int exit_usage = 2;        // unknown function, wrong arguments
+// A call and what it left: its result, errno and the flags it raised, each
+// from a clean start.
+struct outcome {
+  result_bits bits;
+  int err = 0;
+  int flags = 0;
+};
 
-void print_usage(FILE* out) {
-  std::fprintf(out,
-               "usage: kestle FUNCTION X [Y]   (X, Y decimal or hex floats, inf, nan, or an\n"
-               "                                encoding 0xSEXP_SIGNIFICAND)\n"
-               "       kestle classify X\n"
-               "       kestle --help | --version\n");
-  std::fprintf(out, "functions:");
-  for (const function_entry& e : kestle_catalogue::functions) {
-    if (e.kind != result_kind::truth) std::fprintf(out, " %s", e.stem);
+template <class Call>
+outcome observe(Call call) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  errno = 0;
+  outcome o;
+  o.bits = call();
+  o.err = errno;
+  o.flags = std::fetestexcept(FE_ALL_EXCEPT);
+  return o;
+}
+
+// Wide enough for the distance between any two long doubles (2^79 steps)
+// and between any two 64-bit integers.
+__extension__ typedef __int128 wide;
+__extension__ typedef unsigned __int128 unsigned_wide;
+
+std::string wide_text(wide v) {
+  const bool negative = v < 0;
+  unsigned_wide u = negative ? -static_cast<unsigned_wide>(v) : static_cast<unsigned_wide>(v);
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
+    u /= 10;
+  } while (u != 0);
+  return (negative ? "-" : v > 0 ? "+" : "") + digits;
+}
+
+// The position of a long double among all of them, in steps of one ulp:
+// consecutive values differ by 1, +0 and -0 are both 0, an infinity lies one
+// step beyond the largest finite value. False for a NaN and for an encoding
+// the x87 rejects, which have no place.
+bool ordinal(const result_bits& b, wide* out) {
+  const unsigned exponent = b.high & 0x7FFFu;
+  const bool integer_bit = (b.low >> 63) != 0;
+  if (exponent != 0 && !integer_bit) return false;
+  if (exponent == 0x7FFF && (b.low << 1) != 0) return false;
+  // A denormal (or pseudo-denormal) is its significand; a normal number its
+  // exponent times 2^63 plus its 63 fraction bits.
+  const wide magnitude = exponent == 0 ? static_cast<wide>(b.low)
+                                       : (static_cast<wide>(exponent) << 63) + (b.low & 0x7FFFFFFFFFFFFFFFull);
+  *out = (b.high & 0x8000u) ? -magnitude : magnitude;
+  return true;
+}
+
+// Ours minus the platform's, in ulps (integers: their difference).
+std::string distance(const function_entry& f, const result_bits& ours, const result_bits& theirs) {
+  if (f.kind == result_kind::integer) {
+    return wide_text(static_cast<wide>(static_cast<long long>(ours.low)) -
+                     static_cast<wide>(static_cast<long long>(theirs.low)));
   }
-  std::fprintf(out, "\n");
-}
-
-int usage(const char* message) {
-  std::fprintf(stderr, "kestle: %s\n", message);
-  print_usage(stderr);
-  return exit_usage;
-}
-
-void print_help() {
-  std::printf("kestle: evaluates a function of liborv_kestle_math_c99l and prints the result\n"
-              "(21 significant digits, hex float, 80-bit encoding), the errno report and the\n"
-              "floating-point exception flags the call raised.\n\n");
-  print_usage(stdout);
-  std::printf("\nA literal outside the range of long double is used at the value it rounds to\n"
-              "(inf, 0 or a denormal), shown in its place, with a warning on standard error.\n\n"
-              "exit status:\n"
-              "  %d  the result was printed (whatever errno report the call made)\n"
-              "  %d  the output could not be written\n"
-              "  %d  usage error: unknown function, wrong number of arguments, not a number\n",
-              exit_result, exit_write_error, exit_usage);
-}
-
-// Everything printed must have reached standard output.
-int finish(int status) {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "kestle: write error: %s\n", std::strerror(errno));
-    return exit_write_error;
+  wide a = 0, b = 0;
+  const bool a_placed = ordinal(ours, &a), b_placed = ordinal(theirs, &b);
+  if (!a_placed || !b_placed) {
+    if (a_placed == b_placed) return ours == theirs ? "0 (the same NaN)" : "n/a (two NaNs)";
+    return "n/a (one NaN)";
   }
-  return status;
+  std::string s = wide_text(a - b);
+  if (a == b && ours != theirs) s += " (zeros of opposite signs)";
+  return s;
+}
+
+std::string value_text(const function_entry& f, const result_bits& r) {
+  if (f.kind == result_kind::integer) return std::to_string(static_cast<long long>(r.low));
+  return decimal(kestle_catalogue::real_of(r));
+}
+
+// A result's report as (label, text) fields, printed one a line under the
+// call ("  label    text") or all on the call's line ("  label text"); a
+// field without a label is its text alone.
+using fields = std::vector<std::pair<std::string, std::string>>;
+
+void print_report(const std::string& head, const fields& fs, bool one_line) {
+  std::string out = head;
+  for (const auto& f : fs) {
+    if (f.first.empty()) {
+      out += (one_line ? "  " : "\n  ") + f.second;
+    } else if (one_line) {
+      out += "  " + f.first + " " + f.second;
+    } else {
+      std::string label = f.first;
+      label.resize(8, ' ');
+      out += "\n  " + label + " " + f.second;
+    }
+  }
+  std::printf("%s\n", out.c_str());
+}
+
+// One evaluation of f, printed in the chosen form.
+void evaluate(const function_entry& f, const argument& ax, const argument& ay, const options& opt, bool one_line) {
+  const long double x = ax.value, y = ay.value;
+  const outcome ours = observe([&] { return f.call(x, y); });
+  peer p{};
+  outcome theirs;
+  if (opt.compare) {
+    p = platform_peer(f);
+    theirs = p.call ? observe([&] { return p.call(x, y); })
+                    : observe([&] { return kestle_catalogue::bits_of(f.platform(x, y)); });
+  }
+  if (opt.quiet) {
+    std::string line = value_text(f, ours.bits);
+    if (opt.compare) line += " " + value_text(f, theirs.bits) + " " + distance(f, ours.bits, theirs.bits);
+    std::printf("%s\n", line.c_str());
+    return;
+  }
+  const bool real = f.kind == result_kind::real;
+  std::string head = std::string(f.stem) + "(" + shown(ax) + (f.arity == 2 ? ", " + shown(ay) : "") + ") = " +
+                     value_text(f, ours.bits);
+  fields fs;
+  if (real) {
+    fs.emplace_back("hex", hex(kestle_catalogue::real_of(ours.bits)));
+    fs.emplace_back("encoding", encoding(kestle_catalogue::real_of(ours.bits)));
+  }
+  fs.emplace_back("errno", errno_text(ours.err));
+  fs.emplace_back("flags", flag_names(ours.flags));
+  if (opt.compare) {
+    std::string t = std::string(p.name) + " = " + value_text(f, theirs.bits) + " (";
+    if (real) t += encoding(kestle_catalogue::real_of(theirs.bits)) + ", ";
+    t += "errno " + errno_text(theirs.err) + ", flags " + flag_names(theirs.flags) + ")";
+    fs.emplace_back("libm", t);
+    fs.emplace_back("ulps", distance(f, ours.bits, theirs.bits));
+  }
+  print_report(head, fs, one_line);
 }
 
 const char* class_name(int c) {
@@ -184,96 +344,226 @@ const char* class_name(int c) {
   }
 }
 
-// The class and the predicates of x, with errno and the flags the six calls
-// left behind.
-int classify(const char* text) {
-  argument a;
-  if (!parse(text, &a)) {
-    std::fprintf(stderr, "kestle: not a number: '%s'\n", text);
-    return exit_usage;
+// The class and the five predicates of a value, with the flags their calls
+// raised and the errno they left.
+struct classes {
+  int c = 0;
+  bool nan = false, inf = false, finite = false, normal = false, sign = false;
+  int err = 0, flags = 0;
+  std::string predicates() const {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "isnan %d  isinf %d  isfinite %d  isnormal %d  signbit %d", nan, inf, finite,
+                  normal, sign);
+    return buf;
   }
-  const long double x = a.value;
-  namespace tr1 = orv_kestle::math::tr1;
+};
+
+template <class Classify>
+classes observe_classes(Classify classify) {
   std::feclearexcept(FE_ALL_EXCEPT);
   errno = 0;
-  const int c = tr1::fpclassify(x);
-  const bool nan = tr1::isnan(x), inf = tr1::isinf(x), finite = tr1::isfinite(x);
-  const bool normal = tr1::isnormal(x), sign = tr1::signbit(x);
-  const int err = errno;
-  const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+  classes k = classify();
+  k.err = errno;
+  k.flags = std::fetestexcept(FE_ALL_EXCEPT);
+  return k;
+}
 
-  std::printf("classify(%s) = %s (%d)\n", shown(a).c_str(), class_name(c), c);
-  std::printf("  value    %.20Le\n", x);
-  std::printf("  encoding %s\n", encoding(x).c_str());
-  std::printf("  isnan %d  isinf %d  isfinite %d  isnormal %d  signbit %d\n", nan, inf, finite, normal, sign);
-  if (err == 0) std::printf("  errno    unchanged\n");
-  else std::printf("  errno    %d (%s)\n", err, std::strerror(err));
-  std::printf("  flags    %s\n", flag_names(flags).c_str());
-  return exit_result;
+void classify(const argument& a, const options& opt, bool one_line) {
+  const long double x = a.value;
+  const classes ours = observe_classes([&] {
+    namespace tr1 = orv_kestle::math::tr1;
+    classes k;
+    k.c = tr1::fpclassify(x);
+    k.nan = tr1::isnan(x), k.inf = tr1::isinf(x), k.finite = tr1::isfinite(x);
+    k.normal = tr1::isnormal(x), k.sign = tr1::signbit(x);
+    return k;
+  });
+  classes theirs;
+  if (opt.compare) {
+    theirs = observe_classes([&] {
+      classes k;
+      k.c = std::fpclassify(x);
+      k.nan = std::isnan(x), k.inf = std::isinf(x), k.finite = std::isfinite(x);
+      k.normal = std::isnormal(x), k.sign = std::signbit(x);
+      return k;
+    });
+  }
+  if (opt.quiet) {
+    std::printf("%s%s%s\n", class_name(ours.c), opt.compare ? " " : "", opt.compare ? class_name(theirs.c) : "");
+    return;
+  }
+  const std::string head = "classify(" + shown(a) + ") = " + class_name(ours.c) + " (" + std::to_string(ours.c) + ")";
+  fields fs = {{"value", decimal(x)}, {"encoding", encoding(x)}, {"", ours.predicates()},
+               {"errno", errno_text(ours.err)}, {"flags", flag_names(ours.flags)}};
+  if (opt.compare) {
+    fs.emplace_back("<cmath>", std::string(class_name(theirs.c)) + " (" + std::to_string(theirs.c) + "), " +
+                                   theirs.predicates() + ", flags " + flag_names(theirs.flags));
+  }
+  print_report(head, fs, one_line);
+}
+
+void print_usage(FILE* out) {
+  std::fprintf(out,
+               "usage: kestle [-q] [--compare] FUNCTION X [Y]   (X, Y decimal or hex floats, inf, nan,\n"
+               "                                               or an encoding 0xSEXP_SIGNIFICAND)\n"
+               "       kestle [-q] [--compare] FUNCTION [-]     (X, or X Y, from each line of standard input)\n"
+               "       kestle [-q] [--compare] classify X | classify [-]\n"
+               "       kestle --help | --version\n");
+  std::fprintf(out, "functions:");
+  for (const function_entry& e : kestle_catalogue::functions) {
+    if (e.kind != result_kind::truth) std::fprintf(out, " %s", e.stem);
+  }
+  std::fprintf(out, "\n");
+}
+
+int usage(const std::string& message) {
+  std::fprintf(stderr, "kestle: %s\n", message.c_str());
+  print_usage(stderr);
+  return exit_usage;
+}
+
+void print_help() {
+  std::printf("kestle: evaluates a function of liborv_kestle_math_c99l and prints the result\n"
+              "(21 significant digits, hex float, 80-bit encoding), the errno report and the\n"
+              "floating-point exception flags the call raised.\n\n");
+  print_usage(stdout);
+  std::printf("\noptions:\n"
+              "  -q, --quiet  print the value only (classify: the class)\n"
+              "  --compare    also print the platform C library's result, errno and flags (classify:\n"
+              "               <cmath>'s), and how many ulps ours lies above it (-q: both values and\n"
+              "               that distance)\n\n"
+              "With no X, or with -, each line of standard input holds X (or X and Y, separated by\n"
+              "white space) and gets one line of output; blank lines and '#' comments are\n"
+              "skipped. An error on a line is reported on standard error with the line's number,\n"
+              "and the other lines are still evaluated.\n\n"
+              "A literal outside the range of long double is used at the value it rounds to\n"
+              "(inf or 0), shown in its place, with a warning on standard error.\n\n"
+              "exit status:\n"
+              "  %d  every result was printed (whatever errno report the calls made)\n"
+              "  %d  the output could not be written or the input could not be read\n"
+              "  %d  usage error: unknown function or option, wrong number of arguments, not a number\n"
+              "  %d  a line of standard input could not be evaluated (the others were)\n",
+              exit_result, exit_write_error, exit_usage, exit_bad_line);
+}
+
+// Everything printed must have reached standard output.
+int finish(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "kestle: write error: %s\n", std::strerror(errno));
+    return exit_write_error;
+  }
+  return status;
+}
+
+// What to evaluate: a function of the catalogue, or the classification.
+struct target {
+  const function_entry* f = nullptr;  // nullptr: classify
+  int arity() const { return f ? f->arity : 1; }
+  const char* name() const { return f ? f->stem : "classify"; }
+};
+
+// Parses the arguments of one evaluation and runs it; false if one is not a
+// number (reported).
+bool run(const target& t, const std::vector<std::string>& args, const options& opt, bool one_line, long line) {
+  argument ax, ay;
+  if (!parse(args[0], &ax, line)) return false;
+  if (t.arity() == 2 && !parse(args[1], &ay, line)) return false;
+  if (t.f) evaluate(*t.f, ax, ay, opt, one_line);
+  else classify(ax, opt, one_line);
+  return true;
+}
+
+std::string arity_text(const target& t) {
+  return std::string(t.name()) + " takes " + std::to_string(t.arity()) + " argument" + (t.arity() == 1 ? "" : "s");
+}
+
+// Standard input, one evaluation a line.
+int run_lines(const target& t, const options& opt) {
+  bool failed = false;
+  std::string text;
+  long number = 0;
+  int c;
+  bool more = true;
+  while (more) {
+    text.clear();
+    while ((c = std::getchar()) != EOF && c != '\n') text += static_cast<char>(c);
+    more = c != EOF;
+    if (!more && text.empty()) break;
+    ++number;
+    const std::size_t hash = text.find('#');
+    if (hash != std::string::npos) text.erase(hash);
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < text.size();) {
+      while (i < text.size() && is_space(text[i])) ++i;
+      std::size_t j = i;
+      while (j < text.size() && !is_space(text[j])) ++j;
+      if (j > i) words.push_back(text.substr(i, j - i));
+      i = j;
+    }
+    if (words.empty()) continue;
+    if (static_cast<int>(words.size()) != t.arity()) {
+      std::fprintf(stderr, "kestle: %s%s, found %zu\n", place(number).c_str(), arity_text(t).c_str(), words.size());
+      failed = true;
+      continue;
+    }
+    if (!run(t, words, opt, true, number)) failed = true;
+  }
+  if (std::ferror(stdin)) {
+    std::fprintf(stderr, "kestle: read error: %s\n", std::strerror(errno));
+    finish(exit_write_error);
+    return exit_write_error;
+  }
+  return finish(failed ? exit_bad_line : exit_result);
+}
+
+// An argument that can only be meant as an option: "--anything", or "-" and a
+// letter, unless it is a number ("-inf", "-nan").
+bool looks_like_option(const std::string& a) {
+  if (a.size() < 2 || a[0] != '-') return false;
+  if (a[1] != '-' && !std::isalpha(static_cast<unsigned char>(a[1]))) return false;
+  argument unused;
+  return !parse_number(a, &unused);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return usage("no function named");
-  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    print_help();
-    return finish(exit_result);
+  const std::vector<std::string> all(argv + 1, argv + argc);
+  for (const std::string& a : all) {
+    if (a == "--help" || a == "-h" || a == "--version") {
+      if (all.size() != 1) return usage(a + " takes no other arguments");
+      if (a == "--version") {
+        std::printf("kestle (liborv_kestle_math_c99l) %d.%d.%d\n", ORV_KESTLE_MATH_C99L_VERSION_MAJOR,
+                    ORV_KESTLE_MATH_C99L_VERSION_MINOR, ORV_KESTLE_MATH_C99L_VERSION_PATCH);
+      } else {
+        print_help();
+      }
+      return finish(exit_result);
+    }
   }
-  if (std::strcmp(argv[1], "--version") == 0) {
-    std::printf("kestle (liborv_kestle_math_c99l) %d.%d.%d\n", ORV_KESTLE_MATH_C99L_VERSION_MAJOR,
-                ORV_KESTLE_MATH_C99L_VERSION_MINOR, ORV_KESTLE_MATH_C99L_VERSION_PATCH);
-    return finish(exit_result);
+  options opt;
+  std::vector<std::string> words;
+  for (const std::string& a : all) {
+    if (a == "-q" || a == "--quiet") opt.quiet = true;
+    else if (a == "--compare") opt.compare = true;
+    else if (looks_like_option(a)) return usage("unknown option '" + a + "'");
+    else words.push_back(a);
   }
-  if (std::strcmp(argv[1], "classify") == 0) {
-    if (argc != 3) {
-      std::fprintf(stderr, "kestle: classify takes 1 argument\n");
+  if (words.empty()) return usage("no function named");
+  target t;
+  if (words[0] != "classify") {
+    t.f = find(words[0].c_str());
+    if (!t.f) {
+      std::fprintf(stderr, "kestle: unknown function '%s' (kestle --help lists them)\n", words[0].c_str());
       return exit_usage;
     }
-    return finish(classify(argv[2]));
   }
-  const function_entry* f = find(argv[1]);
-  if (!f) {
-    std::fprintf(stderr, "kestle: unknown function '%s' (kestle --help lists them)\n", argv[1]);
+  words.erase(words.begin());
+  if (words.empty() || (words.size() == 1 && words[0] == "-")) return run_lines(t, opt);
+  if (static_cast<int>(words.size()) != t.arity()) {
+    std::fprintf(stderr, "kestle: %s\n", arity_text(t).c_str());
     return exit_usage;
   }
-  if (argc - 2 != f->arity) {
-    std::fprintf(stderr, "kestle: %s takes %d argument%s\n", f->stem, f->arity, f->arity == 1 ? "" : "s");
-    return exit_usage;
-  }
-  argument ax{}, ay{};
-  if (!parse(argv[2], &ax)) {
-    std::fprintf(stderr, "kestle: not a number: '%s'\n", argv[2]);
-    return exit_usage;
-  }
-  if (f->arity == 2 && !parse(argv[3], &ay)) {
-    std::fprintf(stderr, "kestle: not a number: '%s'\n", argv[3]);
-    return exit_usage;
-  }
-  const long double x = ax.value, y = ay.value;
-
-  // The library never writes 0 to errno, so 0 afterwards means untouched.
-  std::feclearexcept(FE_ALL_EXCEPT);
-  errno = 0;
-  const kestle_catalogue::result_bits bits = f->call(x, y);
-  const int err = errno;
-  const int flags = std::fetestexcept(FE_ALL_EXCEPT);
-  const bool integer_result = f->kind == result_kind::integer;
-  const long double r = kestle_catalogue::real_of(bits);
-  const long long ir = static_cast<long long>(bits.low);
-
-  if (f->arity == 2) std::printf("%s(%s, %s) = ", f->stem, shown(ax).c_str(), shown(ay).c_str());
-  else std::printf("%s(%s) = ", f->stem, shown(ax).c_str());
-  if (integer_result) {
-    std::printf("%lld\n", ir);
-  } else {
-    std::printf("%.20Le\n", r);  // 21 significant digits
-    std::printf("  hex      %La\n", r);
-    std::printf("  encoding %s\n", encoding(r).c_str());
-  }
-  if (err == 0) std::printf("  errno    unchanged\n");
-  else if (errno_name(err)) std::printf("  errno    %s\n", errno_name(err));
-  else std::printf("  errno    %d (%s)\n", err, std::strerror(err));
-  std::printf("  flags    %s\n", flag_names(flags).c_str());
+  if (!run(t, words, opt, false, 0)) return exit_usage;
   return finish(exit_result);
 }

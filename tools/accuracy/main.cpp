@@ -141,13 +141,15 @@ int main(int argc, char** argv) {
   if (report.command.empty()) {
     for (int i = 0; i < argc; ++i) report.command += (i ? " " : "") + std::string(argv[i]);
   }
-  const std::string tables = accuracy::tables(functions, run, report);
+  const std::string summary = accuracy::summary(functions, run);
+  const std::string tables = accuracy::function_tables(functions, run, report);
+  std::fputs(summary.c_str(), stdout);
   std::fputs(tables.c_str(), stdout);
   std::fflush(stdout);
 
   if (!o.doc.empty()) {
     std::ofstream doc(o.doc);
-    accuracy::write_document(doc, tables, regime_count, run, report);
+    accuracy::write_document(doc, summary, tables, regime_count, run, report);
   }
   if (!o.csv.empty()) {
     std::ofstream csv(o.csv);

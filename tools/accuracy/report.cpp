@@ -109,16 +109,19 @@ void write_function_table(std::ostream& out, const measured_function& m, const s
 }  // namespace
 
 // The headline leaves out the regimes whose measure is the absolute error and
-// those of a documented flush to zero; their own tables show them.
-std::string tables(const std::vector<measured_function>& functions, const run_result& run,
-                   const report_settings& settings) {
+// those of a documented flush to zero; their own tables show them. The share
+// of correctly rounded results is over the same regimes, which all draw the
+// same number of arguments.
+std::string summary(const std::vector<measured_function>& functions, const run_result& run) {
   std::ostringstream out;
-  out << "| function | max ulp ours | in regime | max ulp platform | in regime |\n|---|---:|---|---:|---|\n";
+  out << "| function | max ulp ours | in regime | max ulp platform | in regime | correctly rounded ours "
+         "| correctly rounded platform |\n|---|---:|---|---:|---|---:|---:|\n";
   std::vector<std::string> left_out;
   for (std::size_t fi = 0; fi < functions.size(); ++fi) {
     const measured_function& m = functions[fi];
     double ours = -1, platform = -1;
     std::size_t ours_at = 0, platform_at = 0;
+    std::uint64_t correct_ours = 0, correct_platform = 0, n = 0;
     for (std::size_t ri = 0; ri < m.regimes.size(); ++ri) {
       if (m.regimes[ri]->absolute || !m.regimes[ri]->headline) {
         left_out.push_back(std::string(m.entry->stem) + " " + m.regimes[ri]->name);
@@ -127,28 +130,51 @@ std::string tables(const std::vector<measured_function>& functions, const run_re
       const regime_result& r = run.results[fi][ri];
       if (r.ours.max > ours) ours = r.ours.max, ours_at = ri;
       if (r.platform.max > platform) platform = r.platform.max, platform_at = ri;
+      correct_ours += r.ours.correct;
+      correct_platform += r.platform.correct;
+      n += r.ours.finite + r.ours.nonfinite;
     }
     out << "| [" << m.entry->stem << "](#" << m.entry->stem << ") | " << ulps(ours) << " | "
         << cell(m.regimes[ours_at]->name) << " | " << ulps(platform) << " | " << cell(m.regimes[platform_at]->name)
-        << " |\n";
+        << " | " << share(correct_ours, n) << " | " << share(correct_platform, n) << " |\n";
   }
   if (!left_out.empty()) {
     out << "\nLeft out of this table, and shown in their functions' tables: ";
     for (std::size_t i = 0; i < left_out.size(); ++i) out << (i ? "; " : "") << left_out[i];
     out << ".\n";
   }
+  std::vector<std::string> exact;
+  for (const function_entry& f : kestle_catalogue::functions) {
+    if (f.kind != kestle_catalogue::result_kind::truth && f.exact == kestle_catalogue::oracle::none) {
+      exact.push_back(f.stem);
+    }
+  }
+  if (!exact.empty()) {
+    out << "\nNot measured, since their results are exact by construction: ";
+    for (std::size_t i = 0; i < exact.size(); ++i) out << (i ? ", " : "") << exact[i];
+    out << ".\n";
+  }
   out << "\n";
+  return out.str();
+}
+
+std::string function_tables(const std::vector<measured_function>& functions, const run_result& run,
+                            const report_settings& settings) {
+  std::ostringstream out;
   for (std::size_t fi = 0; fi < functions.size(); ++fi) {
     write_function_table(out, functions[fi], run.results[fi], settings);
   }
   return out.str();
 }
 
-void write_document(std::ostream& doc, const std::string& tables, std::size_t regime_count, const run_result& run,
-                    const report_settings& settings) {
+void write_document(std::ostream& doc, const std::string& summary, const std::string& function_tables,
+                    std::size_t regime_count, const run_result& run, const report_settings& settings) {
   doc << "# Accuracy\n\n"
       << "Every function with a non-trivial result, measured against MPFR and side by side with the "
-         "platform's C library on the very same arguments.\n\n"
+         "platform's C library on the very same arguments. In short, the largest error in ulps of each "
+         "function over its regimes, where it occurs, and the share of correctly rounded results; the "
+         "method and the tables of every regime follow.\n\n"
+      << summary
       << "- Date: " << settings.date << "\n"
       << "- Arguments per regime: " << settings.samples << " (" << settings.samples * regime_count << " in all)\n"
       << "- Seed: " << settings.seed << "\n";
@@ -173,7 +199,7 @@ void write_document(std::ostream& doc, const std::string& tables, std::size_t re
     doc << "Each plot shows the signed error in ulps of the first " << settings.plot_points
         << " arguments of every regime, ours and the platform's.\n\n";
   }
-  doc << tables;
+  doc << function_tables;
 }
 
 void write_csv(std::ostream& csv, const std::vector<measured_function>& functions, const run_result& run) {

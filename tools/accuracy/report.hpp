@@ -27,13 +27,18 @@ struct report_settings {
   std::string commit;    // the library's commit (git describe), when given
 };
 
-// The summary table, then one table per function.
-std::string tables(const std::vector<measured_function>& functions, const run_result& run,
-                   const report_settings& settings);
+// The summary table, one row per function, with notes on the regimes it
+// leaves out and the functions not measured.
+std::string summary(const std::vector<measured_function>& functions, const run_result& run);
 
-// The whole report: the method, the settings and the tables.
-void write_document(std::ostream& out, const std::string& tables, std::size_t regime_count, const run_result& run,
-                    const report_settings& settings);
+// One table per function.
+std::string function_tables(const std::vector<measured_function>& functions, const run_result& run,
+                            const report_settings& settings);
+
+// The whole report: the summary, the settings and the method, then the
+// functions' tables.
+void write_document(std::ostream& out, const std::string& summary, const std::string& function_tables,
+                    std::size_t regime_count, const run_result& run, const report_settings& settings);
 
 // The errors of the first plot points of every regime.
 void write_csv(std::ostream& out, const std::vector<measured_function>& functions, const run_result& run);
