@@ -108,22 +108,22 @@ namespace tr1 {
 
 #if defined(ORV_KESTLE_MATH_BUILDING) || defined(ORV_KESTLE_MATH_TR1_DEFINITIONS)
 /* The library's own sources define the templates (math/fpclassify.hpp). */
-template <class T> ORV_KESTLE_MATH_API int fpclassify(T x);
-template <class T> ORV_KESTLE_MATH_API bool isnan(T x);
-template <class T> ORV_KESTLE_MATH_API bool isinf(T x);
-template <class T> ORV_KESTLE_MATH_API bool isfinite(T x);
-template <class T> ORV_KESTLE_MATH_API bool isnormal(T x);
-template <class T> ORV_KESTLE_MATH_API bool signbit(T x);
+template <class T> ORV_KESTLE_MATH_API int fpclassify(T x) noexcept;
+template <class T> ORV_KESTLE_MATH_API bool isnan(T x) noexcept;
+template <class T> ORV_KESTLE_MATH_API bool isinf(T x) noexcept;
+template <class T> ORV_KESTLE_MATH_API bool isfinite(T x) noexcept;
+template <class T> ORV_KESTLE_MATH_API bool isnormal(T x) noexcept;
+template <class T> ORV_KESTLE_MATH_API bool signbit(T x) noexcept;
 #else
 /* Only the long double instantiations exist (declared extern below, so they
    are never instantiated from these bodies); a call with any other argument
    type instantiates a body, and its static_assert stops the compilation. */
-template <class T> int fpclassify(T) { return detail::long_double_only<T>::value; }
-template <class T> bool isnan(T) { return detail::long_double_only<T>::value; }
-template <class T> bool isinf(T) { return detail::long_double_only<T>::value; }
-template <class T> bool isfinite(T) { return detail::long_double_only<T>::value; }
-template <class T> bool isnormal(T) { return detail::long_double_only<T>::value; }
-template <class T> bool signbit(T) { return detail::long_double_only<T>::value; }
+template <class T> int fpclassify(T) noexcept { return detail::long_double_only<T>::value; }
+template <class T> bool isnan(T) noexcept { return detail::long_double_only<T>::value; }
+template <class T> bool isinf(T) noexcept { return detail::long_double_only<T>::value; }
+template <class T> bool isfinite(T) noexcept { return detail::long_double_only<T>::value; }
+template <class T> bool isnormal(T) noexcept { return detail::long_double_only<T>::value; }
+template <class T> bool signbit(T) noexcept { return detail::long_double_only<T>::value; }
 #endif
 
 extern template ORV_KESTLE_MATH_API int fpclassify<long double>(long double);

@@ -13,6 +13,11 @@
 
 namespace tr1 = orv_kestle::math::tr1;
 
+// Declared not to throw, as the C functions are.
+static_assert(noexcept(tr1::fpclassify(1.0L)) && noexcept(tr1::isnan(1.0L)) && noexcept(tr1::isinf(1.0L)) &&
+                  noexcept(tr1::isfinite(1.0L)) && noexcept(tr1::isnormal(1.0L)) && noexcept(tr1::signbit(1.0L)),
+              "the classification templates are noexcept");
+
 namespace {
 
 std::string real_path(const char* path) {

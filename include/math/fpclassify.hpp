@@ -67,7 +67,7 @@ constexpr void require_x87_format() {
 namespace tr1 {
 
 template <class T>
-int fpclassify(T x) {
+int fpclassify(T x) noexcept {
   detail::require_x87_format<T>();
   const T a = std::fabs(x);
   if (a != a) return FP_NAN;
@@ -78,33 +78,33 @@ int fpclassify(T x) {
 }
 
 template <class T>
-bool isnan(T x) {
+bool isnan(T x) noexcept {
   detail::require_x87_format<T>();
   return x != x;
 }
 
 template <class T>
-bool isinf(T x) {
+bool isinf(T x) noexcept {
   detail::require_x87_format<T>();
   const fp::x87_bits b = fp::to_bits(x);
   return b.exponent() == fp::x87_bits::max_exponent && b.integer_bit() && b.fraction() == 0;
 }
 
 template <class T>
-bool isfinite(T x) {
+bool isfinite(T x) noexcept {
   detail::require_x87_format<T>();
   return __builtin_islessequal(std::fabs(x), fp::max_value);  // quiet: a NaN raises nothing
 }
 
 template <class T>
-bool isnormal(T x) {
+bool isnormal(T x) noexcept {
   detail::require_x87_format<T>();
   const T a = std::fabs(x);
   return __builtin_isgreaterequal(a, fp::min_normal) && __builtin_islessequal(a, fp::max_value);
 }
 
 template <class T>
-bool signbit(T x) {
+bool signbit(T x) noexcept {
   detail::require_x87_format<T>();
   return detail::double_sign_bit(x);
 }
