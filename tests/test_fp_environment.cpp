@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "support/flag_rules.hpp"
-#include "support/fp_test.hpp"
+#include "fixtures/fp_test.hpp"
 #include "support/function_table.hpp"
 
 namespace {
@@ -300,7 +300,7 @@ TEST(Flags, RowsOfTheRules) {
 // would raise invalid again wherever the caller uses them.
 TEST(Flags, NoComputedResultIsSignallingOrRejected) {
   for (const call_case& c : cases()) {
-    if (c.f->kind != result_kind::real || kestle_test::returns_arguments(*c.f)) continue;
+    if (c.f->kind != result_kind::real || c.f->returns_arguments()) continue;
     const outcome o = run(c);
     const long double r = long_double_of(o.bits.high, o.bits.low);
     EXPECT_FALSE(kestle_test::is_signalling_nan(r)) << describe(c);

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "support/fp_test.hpp"
+#include "fixtures/fp_test.hpp"
 #include "support/function_table.hpp"
 
 namespace {
@@ -97,7 +97,7 @@ void check_call(const function_entry& f, long double x, long double y, std::uint
   }
 }
 
-TEST(HostileEncodings, EveryExponentBothSignsIntegerBitSetAndClear) {
+TEST(HostileEncodingSweep, EveryExponentBothSignsIntegerBitSetAndClear) {
   std::size_t encodings = 0, calls = 0;
   for (const function_entry& f : all_functions) {
     failures bad;

@@ -10,7 +10,7 @@
 
 #include "math/next.hpp"
 #include "orv_kestle_math_c99l.h"
-#include "support/fp_test.hpp"
+#include "fixtures/fp_test.hpp"
 
 using kestle_test::call_with_errno;
 using kestle_test::describe;
