@@ -1,17 +1,18 @@
-// The function catalogue's own consistency: what the symbol test, kestle, the
-// fuzz corpus, the accuracy tool and the sweeps take from it must add up.
+// The catalogue's literals that only MPFR can confirm.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 #include <string>
 
 #include "support/catalogue.hpp"
 #include "fixtures/fp_test.hpp"
 #include "support/mpfr_oracle.hpp"
-#include "support/sampling.hpp"
 
 namespace {
+
+using kestle_catalogue::formed;
+using kestle_catalogue::function_entry;
+using kestle_catalogue::regime;
 
 // The negative roots of ln |Gamma| are literals: each must still have a zero
 // between it and one of its neighbours, and its neighbourhood must start at

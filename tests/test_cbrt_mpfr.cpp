@@ -20,6 +20,15 @@ using kestle_test::from_encoding;
 
 namespace {
 
+using kestle_test::inf;
+using kestle_test::max_ld;
+using kestle_test::min_normal;
+using kestle_test::min_denormal;
+using kestle_test::library_nan;
+
+using kestle_test::down;
+
+
 // The largest error seen for any argument in long searches (rounding of the
 // last Halley ratio and product).
 constexpr double bound = 3.45;

@@ -18,6 +18,9 @@ using kestle_test::from_encoding;
 
 namespace {
 
+const long double one_minus_2_64 = 1 - 0x1p-64L;  // largest value below 1
+const long double one_minus_2_63 = 1 - 0x1p-63L;
+
 // Next to the poles the quotient form is finite and close: only +-1 exactly
 // overflow. atanh(1 - 2^-63) is one half of log(2^64 - 1).
 TEST(Atanh, ArgumentsNextToThePolesAreFinite) {

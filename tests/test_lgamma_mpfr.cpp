@@ -21,6 +21,18 @@ using kestle_test::from_encoding;
 
 namespace {
 
+namespace core = orv_kestle::math;
+
+using kestle_test::inf;
+using kestle_test::library_nan;
+const long double root_eps = 3.29272253991359623327e-10L;
+// The largest argument with a finite result (the largest finite value).
+const long double last_finite = 0xb.8d54c8bfffdebf4p+16367L;
+
+using kestle_test::up;
+using kestle_test::down;
+
+
 // The branch limits are held to the tolerance of the catalogue regime that
 // holds them: the absolute error where the result passes through zero, the
 // error in ulps elsewhere (tests/test_accuracy_mpfr.cpp sweeps the regimes).
