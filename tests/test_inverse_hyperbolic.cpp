@@ -10,6 +10,7 @@
 
 #include "orv_kestle_math_c99l.h"
 #include "fixtures/fp_test.hpp"
+#include "support/catalogue.hpp"
 
 using kestle_test::call_with_errno;
 using kestle_test::describe;
@@ -25,12 +26,10 @@ using kestle_test::min_normal;
 using kestle_test::min_denormal;
 using kestle_test::library_nan;
 const long double ln2 = 0.693147180559945309417232121458176568L;
-const long double root_eps = 3.29272253991359623327e-10L;
+constexpr long double root_eps = kestle_catalogue::limits::root_eps;
 const long double forth_root_eps = 1.81458605194506998701e-5L;
 const long double one_div_root_eps = 3.03700049997604969260e+9L;
-const long double one_minus_2_64 = 1 - 0x1p-64L;  // largest value below 1
-const long double one_minus_2_63 = 1 - 0x1p-63L;
-
+const long double one_minus_2_64 = 1 - 0x1p-64L;  
 using kestle_test::up;
 using kestle_test::down;
 

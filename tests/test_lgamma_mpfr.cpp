@@ -13,6 +13,7 @@
 #include "orv_kestle_math_c99l.h"
 #include "fixtures/accuracy_check.hpp"
 #include "fixtures/fp_test.hpp"
+#include "support/catalogue.hpp"
 #include "support/mpfr_oracle.hpp"
 
 using kestle_test::call_with_errno;
@@ -25,7 +26,7 @@ namespace core = orv_kestle::math;
 
 using kestle_test::inf;
 using kestle_test::library_nan;
-const long double root_eps = 3.29272253991359623327e-10L;
+constexpr long double root_eps = kestle_catalogue::limits::root_eps;
 // The largest argument with a finite result (the largest finite value).
 const long double last_finite = 0xb.8d54c8bfffdebf4p+16367L;
 

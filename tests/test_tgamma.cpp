@@ -12,6 +12,7 @@
 #include "math/gamma.hpp"
 #include "orv_kestle_math_c99l.h"
 #include "fixtures/fp_test.hpp"
+#include "support/catalogue.hpp"
 
 using kestle_test::call_with_errno;
 using kestle_test::describe;
@@ -23,9 +24,6 @@ namespace core = orv_kestle::math;
 
 using kestle_test::inf;
 using kestle_test::library_nan;
-const long double root_eps = 3.29272253991359623327e-10L;
-// The largest argument whose Gamma rounds to a finite value.
-const long double last_finite = 0xd.b718c066b352e21p+7L;
 
 using kestle_test::up;
 using kestle_test::down;
