@@ -20,13 +20,14 @@ const sampler up_or_down = one_of({inf, -inf});
 template <class F>
 std::vector<bench_case<binary>> cases(const char* function, F ours, F platform) {
   return {
-      // One frexpl and one ldexpl per step.
+      // Stepped on the encoding: the significand incremented or decremented.
       {function, "normal, either direction", either_sign(log_uniform(1e-300L, 1e300L)), up_or_down, ours, platform,
        function},
       // Towards zero from a power of two: the step of the binade below.
       {function, "powers of two towards 0", either_sign(one_of({0x1p-100L, 0.25L, 1, 0x1p10L, 0x1p300L})), constant(0),
        ours, platform, function},
-      // Below 2^-16317: stepped on a copy scaled by 2^128.
+      // Below 2^-16317, where the arithmetic steps would scale by 2^128: on
+      // the encoding as well.
       {function, "normal below 2^-16317", either_sign(log_uniform(min_normal, 0x1p-16317L)), up_or_down, ours, platform,
        function},
       // Zero and denormals: the smallest-value step, MXCSR read.

@@ -182,13 +182,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (f.kind == kestle_test::result_kind::real) {
       if (first.err == EDOM) require(kestle_test::is_report_nan(first.bits));
       if (real_args && is_nan_result(first.bits)) require(first.err == EDOM);
-      if (!kestle_test::returns_arguments(f)) {
+      if (!f.returns_arguments()) {
         require(!kestle_test::is_signalling_nan(kestle_test::long_double_of(first.bits.high, first.bits.low)));
       }
     }
     const outcome again = call(f, x, y, flags);
     require(again.bits == first.bits && again.err == first.err);
-    if (csr != plain_csr && !kestle_test::follows_mxcsr(f)) {
+    if (csr != plain_csr && !f.follows_mxcsr()) {
       _mm_setcsr(plain_csr);
       const outcome plain = call(f, x, y, flags);
       _mm_setcsr(csr);

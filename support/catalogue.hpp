@@ -4,6 +4,9 @@
 // library, and the regimes over which its accuracy is sampled. The symbol
 // test, kestle, the fuzz target and its corpus, the accuracy tool and the test
 // sweeps all read this table; adding a function means adding its entry here.
+// The lists kept outside C++ (the linker version script, the header's
+// declarations, the man pages, the reference's sections, the benchmark
+// report's order) are checked against it by tests/test_catalogue.cpp.
 //
 // Header-only and free of MPFR and gtest: kestle and the fuzz target include
 // it with nothing but the public header. The exact operation is named by an
@@ -364,6 +367,15 @@ inline long double platform_lgamma(long double x) {
   return ::lgammal_r(x, &sign);
 }
 
+// What a function does beyond its result, where a check must know it.
+enum trait : unsigned {
+  follows_mxcsr = 1,      // its result follows MXCSR's flush-to-zero and denormals-are-zero bits:
+                          // it steps by the smallest value of the current SSE arithmetic
+  rounds_to_integer = 2,  // rounds to an integer; an integer it cannot represent is a
+                          // rounding error (ERANGE, invalid and overflow)
+  returns_arguments = 4,  // returns one of its arguments as it is, a signalling NaN included
+};
+
 struct function_entry {
   const char* name;    // acoshl, ..., or the template's name (isnan, ...)
   const char* source;  // the source file that defines it: src/<source>.cpp
@@ -374,6 +386,11 @@ struct function_entry {
   result_bits (*call)(long double x, long double y);
   const char* stem;    // the name without the l suffix: acosh, ..., isnan
   const char* symbol;  // in the shared object's dynamic symbol table, demangled
+  const char* family;  // the functions built, benchmarked and tested together: bench/bench_<family>.cpp
+  const char* man_page;  // the section 3 page that documents it (man <symbol> finds it)
+  int position;          // its place in the reports, the families in the order they are built
+                         // (1 first; 0 for the classification templates, which are not timed)
+  unsigned traits;       // trait bits
   oracle exact = oracle::none;
   const char* platform_name = nullptr;  // its peer in the platform's C library
   long double (*platform)(long double x, long double y) = nullptr;
@@ -384,6 +401,10 @@ struct function_entry {
 
   const regime* begin() const { return regimes; }
   const regime* end() const { return regimes + regime_count; }
+  bool follows_mxcsr() const { return (traits & trait::follows_mxcsr) != 0; }
+  bool rounds_to_integer() const { return (traits & trait::rounds_to_integer) != 0; }
+  bool returns_arguments() const { return (traits & trait::returns_arguments) != 0; }
+  bool measured() const { return regime_count > 0; }
 };
 
 namespace tr1 = orv_kestle::math::tr1;
@@ -410,67 +431,85 @@ long double peer_2(long double x, long double y) {
   return f(x, y);
 }
 
+constexpr unsigned no_traits = 0;
+
 // Sorted by name; the classification templates share their source file.
 inline const function_entry functions[] = {
-    {"acoshl", "acoshl", 1, result_kind::real, true, false, real_1<orv_kestle_acoshl>, "acosh",
-     "orv_kestle_acoshl", oracle::acosh, "acoshl", peer_1<::acoshl>, regimes::acosh, std::size(regimes::acosh), 8},
-    {"asinhl", "asinhl", 1, result_kind::real, true, false, real_1<orv_kestle_asinhl>, "asinh",
-     "orv_kestle_asinhl", oracle::asinh, "asinhl", peer_1<::asinhl>, regimes::asinh, std::size(regimes::asinh), 7},
-    {"atanhl", "atanhl", 1, result_kind::real, true, false, real_1<orv_kestle_atanhl>, "atanh",
-     "orv_kestle_atanhl", oracle::atanh, "atanhl", peer_1<::atanhl>, regimes::atanh, std::size(regimes::atanh), 9},
+    {"acoshl", "acoshl", 1, result_kind::real, true, false, real_1<orv_kestle_acoshl>, "acosh", "orv_kestle_acoshl",
+     "inverse_hyperbolic", "orv_kestle_asinhl", 8, no_traits,
+     oracle::acosh, "acoshl", peer_1<::acoshl>, regimes::acosh, std::size(regimes::acosh), 8},
+    {"asinhl", "asinhl", 1, result_kind::real, true, false, real_1<orv_kestle_asinhl>, "asinh", "orv_kestle_asinhl",
+     "inverse_hyperbolic", "orv_kestle_asinhl", 7, no_traits,
+     oracle::asinh, "asinhl", peer_1<::asinhl>, regimes::asinh, std::size(regimes::asinh), 7},
+    {"atanhl", "atanhl", 1, result_kind::real, true, false, real_1<orv_kestle_atanhl>, "atanh", "orv_kestle_atanhl",
+     "inverse_hyperbolic", "orv_kestle_asinhl", 9, no_traits,
+     oracle::atanh, "atanhl", peer_1<::atanhl>, regimes::atanh, std::size(regimes::atanh), 9},
     {"cbrtl", "cbrtl", 1, result_kind::real, true, false, real_1<orv_kestle_cbrtl>, "cbrt", "orv_kestle_cbrtl",
+     "cbrt", "orv_kestle_cbrtl", 10, no_traits,
      oracle::cbrt, "cbrtl", peer_1<::cbrtl>, regimes::cbrt, std::size(regimes::cbrt), 10},
     {"copysignl", "copysignl", 2, result_kind::real, false, false, real_2<orv_kestle_copysignl>, "copysign",
-     "orv_kestle_copysignl"},
+     "orv_kestle_copysignl", "fpclassify", "orv_kestle_fmaxl", 20, trait::returns_arguments},
     {"erfcl", "erfcl", 1, result_kind::real, true, false, real_1<orv_kestle_erfcl>, "erfc", "orv_kestle_erfcl",
+     "erf", "orv_kestle_erfl", 4, no_traits,
      oracle::erfc, "erfcl", peer_1<::erfcl>, regimes::erfc, std::size(regimes::erfc), 4},
     {"erfl", "erfl", 1, result_kind::real, true, false, real_1<orv_kestle_erfl>, "erf", "orv_kestle_erfl",
+     "erf", "orv_kestle_erfl", 3, no_traits,
      oracle::erf, "erfl", peer_1<::erfl>, regimes::erf, std::size(regimes::erf), 3},
-    {"expm1l", "expm1l", 1, result_kind::real, true, false, real_1<orv_kestle_expm1l>, "expm1",
-     "orv_kestle_expm1l", oracle::expm1, "expm1l", peer_1<::expm1l>, regimes::expm1, std::size(regimes::expm1), 1,
+    {"expm1l", "expm1l", 1, result_kind::real, true, false, real_1<orv_kestle_expm1l>, "expm1", "orv_kestle_expm1l",
+     "expm1_log1p", "orv_kestle_expm1l", 1, no_traits,
+     oracle::expm1, "expm1l", peer_1<::expm1l>, regimes::expm1, std::size(regimes::expm1), 1,
      "Above 11356 the result stays finite as long as expl(x) is (up to about ln(largest value) = "
      "11356.52); only an infinite expl(x) is reported as an overflow (+inf, ERANGE). That last stretch "
      "is checked by the tests, not sampled here."},
-    {"fmaxl", "fmaxl", 2, result_kind::real, false, false, real_2<orv_kestle_fmaxl>, "fmax", "orv_kestle_fmaxl"},
-    {"fminl", "fminl", 2, result_kind::real, false, false, real_2<orv_kestle_fminl>, "fmin", "orv_kestle_fminl"},
-    {"fpclassify", "fpclassifyl", 1, result_kind::truth, false, false, integer_1<tr1::fpclassify<long double>>, "fpclassify",
-     "int orv_kestle::math::tr1::fpclassify<long double>(long double)"},
+    {"fmaxl", "fmaxl", 2, result_kind::real, false, false, real_2<orv_kestle_fmaxl>, "fmax", "orv_kestle_fmaxl",
+     "fpclassify", "orv_kestle_fmaxl", 18, trait::returns_arguments},
+    {"fminl", "fminl", 2, result_kind::real, false, false, real_2<orv_kestle_fminl>, "fmin", "orv_kestle_fminl",
+     "fpclassify", "orv_kestle_fmaxl", 19, trait::returns_arguments},
+    {"fpclassify", "fpclassifyl", 1, result_kind::truth, false, false, integer_1<tr1::fpclassify<long double>>,
+     "fpclassify", "int orv_kestle::math::tr1::fpclassify<long double>(long double)", "fpclassify",
+     "orv_kestle_math_tr1", 0, no_traits},
     {"isnan", "fpclassifyl", 1, result_kind::truth, false, false, integer_1<tr1::isnan<long double>>, "isnan",
-     "bool orv_kestle::math::tr1::isnan<long double>(long double)"},
+     "bool orv_kestle::math::tr1::isnan<long double>(long double)", "fpclassify", "orv_kestle_math_tr1", 0,
+     no_traits},
     {"isinf", "fpclassifyl", 1, result_kind::truth, false, false, integer_1<tr1::isinf<long double>>, "isinf",
-     "bool orv_kestle::math::tr1::isinf<long double>(long double)"},
-    {"isfinite", "fpclassifyl", 1, result_kind::truth, false, false, integer_1<tr1::isfinite<long double>>, "isfinite",
-     "bool orv_kestle::math::tr1::isfinite<long double>(long double)"},
-    {"isnormal", "fpclassifyl", 1, result_kind::truth, false, false, integer_1<tr1::isnormal<long double>>, "isnormal",
-     "bool orv_kestle::math::tr1::isnormal<long double>(long double)"},
+     "bool orv_kestle::math::tr1::isinf<long double>(long double)", "fpclassify", "orv_kestle_math_tr1", 0,
+     no_traits},
+    {"isfinite", "fpclassifyl", 1, result_kind::truth, false, false, integer_1<tr1::isfinite<long double>>,
+     "isfinite", "bool orv_kestle::math::tr1::isfinite<long double>(long double)", "fpclassify",
+     "orv_kestle_math_tr1", 0, no_traits},
+    {"isnormal", "fpclassifyl", 1, result_kind::truth, false, false, integer_1<tr1::isnormal<long double>>,
+     "isnormal", "bool orv_kestle::math::tr1::isnormal<long double>(long double)", "fpclassify",
+     "orv_kestle_math_tr1", 0, no_traits},
     {"signbit", "fpclassifyl", 1, result_kind::truth, false, false, integer_1<tr1::signbit<long double>>, "signbit",
-     "bool orv_kestle::math::tr1::signbit<long double>(long double)"},
-    {"hypotl", "hypotl", 2, result_kind::real, true, false, real_2<orv_kestle_hypotl>, "hypot",
-     "orv_kestle_hypotl", oracle::hypot, "hypotl",
-     peer_2<::hypotl>, regimes::hypot, std::size(regimes::hypot), 11},
+     "bool orv_kestle::math::tr1::signbit<long double>(long double)", "fpclassify", "orv_kestle_math_tr1", 0,
+     no_traits},
+    {"hypotl", "hypotl", 2, result_kind::real, true, false, real_2<orv_kestle_hypotl>, "hypot", "orv_kestle_hypotl",
+     "hypot", "orv_kestle_hypotl", 11, no_traits,
+     oracle::hypot, "hypotl", peer_2<::hypotl>, regimes::hypot, std::size(regimes::hypot), 11},
     {"lgammal", "lgammal", 1, result_kind::real, true, true, real_1<orv_kestle_lgammal>, "lgamma",
-     "orv_kestle_lgammal", oracle::lgamma_abs, "lgammal_r", peer_1<platform_lgamma>, regimes::lgamma, std::size(regimes::lgamma), 6},
-    {"llroundl", "llroundl", 1, result_kind::integer, true, false,
-     integer_1<orv_kestle_llroundl>, "llround",
-     "orv_kestle_llroundl"},
-    {"log1pl", "log1pl", 1, result_kind::real, true, false, real_1<orv_kestle_log1pl>, "log1p",
-     "orv_kestle_log1pl", oracle::log1p, "log1pl", peer_1<::log1pl>, regimes::log1p, std::size(regimes::log1p), 2},
-    {"lroundl", "lroundl", 1, result_kind::integer, true, false,
-     integer_1<orv_kestle_lroundl>, "lround",
-     "orv_kestle_lroundl"},
+     "orv_kestle_lgammal", "gamma", "orv_kestle_tgammal", 6, no_traits,
+     oracle::lgamma_abs, "lgammal_r", peer_1<platform_lgamma>, regimes::lgamma, std::size(regimes::lgamma), 6},
+    {"llroundl", "llroundl", 1, result_kind::integer, true, false, integer_1<orv_kestle_llroundl>, "llround",
+     "orv_kestle_llroundl", "rounding", "orv_kestle_roundl", 15, trait::rounds_to_integer},
+    {"log1pl", "log1pl", 1, result_kind::real, true, false, real_1<orv_kestle_log1pl>, "log1p", "orv_kestle_log1pl",
+     "expm1_log1p", "orv_kestle_expm1l", 2, no_traits,
+     oracle::log1p, "log1pl", peer_1<::log1pl>, regimes::log1p, std::size(regimes::log1p), 2},
+    {"lroundl", "lroundl", 1, result_kind::integer, true, false, integer_1<orv_kestle_lroundl>, "lround",
+     "orv_kestle_lroundl", "rounding", "orv_kestle_roundl", 14, trait::rounds_to_integer},
     {"nextafterl", "nextafterl", 2, result_kind::real, true, false, real_2<orv_kestle_nextafterl>, "nextafter",
-     "orv_kestle_nextafterl"},
-    {"nexttowardl", "nexttowardl", 2, result_kind::real, true, false, real_2<orv_kestle_nexttowardl>,
-     "nexttoward", "orv_kestle_nexttowardl"},
-    {"roundl", "roundl", 1, result_kind::real, true, false, real_1<orv_kestle_roundl>, "round",
-     "orv_kestle_roundl"},
+     "orv_kestle_nextafterl", "next", "orv_kestle_nextafterl", 16, trait::follows_mxcsr},
+    {"nexttowardl", "nexttowardl", 2, result_kind::real, true, false, real_2<orv_kestle_nexttowardl>, "nexttoward",
+     "orv_kestle_nexttowardl", "next", "orv_kestle_nextafterl", 17, trait::follows_mxcsr},
+    {"roundl", "roundl", 1, result_kind::real, true, false, real_1<orv_kestle_roundl>, "round", "orv_kestle_roundl",
+     "rounding", "orv_kestle_roundl", 12, trait::rounds_to_integer},
     {"tgammal", "tgammal", 1, result_kind::real, true, true, real_1<orv_kestle_tgammal>, "tgamma",
-     "orv_kestle_tgammal", oracle::gamma, "tgammal", peer_1<::tgammal>, regimes::tgamma, std::size(regimes::tgamma), 5,
+     "orv_kestle_tgammal", "gamma", "orv_kestle_tgammal", 5, no_traits,
+     oracle::gamma, "tgammal", peer_1<::tgammal>, regimes::tgamma, std::size(regimes::tgamma), 5,
      "From about -1754.5 down, the product x·sin(πx)·Γ(-x) of the reflection overflows and the result "
      "is +0 with ERANGE (an underflow) where the true value is a denormal, down to about -1760: the "
      "errors of the last regime are those zeros, in units of 2^-16445."},
-    {"truncl", "truncl", 1, result_kind::real, true, false, real_1<orv_kestle_truncl>, "trunc",
-     "orv_kestle_truncl"},
+    {"truncl", "truncl", 1, result_kind::real, true, false, real_1<orv_kestle_truncl>, "trunc", "orv_kestle_truncl",
+     "rounding", "orv_kestle_roundl", 13, trait::rounds_to_integer},
 };
 
 // The entry named `name`: its stem (acosh), its C name (acoshl) or its symbol

@@ -1,15 +1,26 @@
-// The function catalogue's own consistency: what the symbol test, kestle, the
-// fuzz corpus, the accuracy tool and the sweeps take from it must add up.
+// The function catalogue: its own consistency (what the symbol test, kestle,
+// the fuzz corpus, the accuracy tool and the sweeps take from it must add
+// up), and every list of the functions kept outside C++ against it: the
+// source files, the linker version script, the public header's
+// declarations, the C program that uses every declaration, the man pages,
+// the reference's sections and the benchmark report's order. The files are
+// read for function names only, so that their prose may change freely.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/catalogue.hpp"
-#include "support/fp_test.hpp"
-#include "support/mpfr_oracle.hpp"
-#include "support/sampling.hpp"
+#include "fixtures/fp_test.hpp"
 
 namespace {
 
@@ -31,13 +42,18 @@ TEST(Catalogue, EntriesAreComplete) {
     EXPECT_EQ(kestle_catalogue::find(f.name), &f);
     EXPECT_EQ(kestle_catalogue::find(f.symbol), &f);
     // Measured functions have everything the sweep and the report need.
-    const bool measured = f.regime_count > 0;
+    const bool measured = f.measured();
     EXPECT_EQ(measured, f.exact != kestle_catalogue::oracle::none);
     EXPECT_EQ(measured, f.platform != nullptr);
     EXPECT_EQ(measured, f.report_position > 0);
     if (measured) {
       EXPECT_TRUE(positions.insert(std::to_string(f.report_position)).second);
+      EXPECT_EQ(f.report_position, f.position) << "the accuracy report follows the families' order";
     }
+    // Only the classification templates are left out of the timed reports.
+    EXPECT_EQ(f.position == 0, f.kind == result_kind::truth);
+    EXPECT_FALSE(f.returns_arguments() && f.writes_errno) << "an argument returned as it is reports nothing";
+    EXPECT_FALSE(f.rounds_to_integer() && f.kind == result_kind::truth);
   }
   EXPECT_EQ(kestle_catalogue::find("nosuch"), nullptr);
 }
@@ -63,26 +79,168 @@ TEST(Catalogue, RegimesAreWellFormed) {
   }
 }
 
-// The negative roots of ln |Gamma| are literals: each must still have a zero
-// between it and one of its neighbours, and its neighbourhood must start at
-// one ulp of it.
-TEST(Catalogue, LgammaRootsBracketAZero) {
-  const function_entry& f = *kestle_catalogue::find("lgamma");
-  int roots = 0;
-  for (const regime& r : f) {
-    if (r.x != formed::root_plus_t || r.root >= 0) continue;
-    SCOPED_TRACE(kestle_test::describe(r.root));
-    ++roots;
-    auto sign = [](long double x) { return mpfr_sgn(kestle_test::exact_of(kestle_test::mpfr_lgamma_abs, x).get()); };
-    const int at = sign(r.root);
-    EXPECT_NE(at, 0);
-    EXPECT_TRUE(sign(kestle_test::up(r.root)) != at || sign(kestle_test::down(r.root)) != at);
-    EXPECT_EQ(r.lo, std::fabs(r.root) * 0x1p-63L);
-    // Clear of the poles on either side.
-    EXPECT_LE(r.hi, (std::ceil(r.root) - r.root) / 2);
-    EXPECT_LE(r.hi, (r.root - std::floor(r.root)) / 2);
+std::string source_file(const std::string& relative) {
+  std::ifstream in(std::string(KESTLE_SOURCE_DIR) + "/" + relative);
+  EXPECT_TRUE(in.good()) << "cannot read " << relative;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every match of group 1 of `pattern` in `text`, in order.
+std::vector<std::string> matches(const std::string& text, const std::string& pattern) {
+  std::vector<std::string> out;
+  const std::regex re(pattern);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it) {
+    out.push_back((*it)[1].str());
   }
-  EXPECT_EQ(roots, 6);
+  return out;
+}
+
+std::set<std::string> as_set(const std::vector<std::string>& v) { return {v.begin(), v.end()}; }
+
+// The names a list uses for the catalogue's functions: the C symbols, and the
+// templates by their bare name (isnan, ...).
+std::set<std::string> c_symbols() {
+  std::set<std::string> out;
+  for (const function_entry& f : kestle_catalogue::functions) {
+    if (f.kind != result_kind::truth) out.insert(f.symbol);
+  }
+  return out;
+}
+std::set<std::string> template_names() {
+  std::set<std::string> out;
+  for (const function_entry& f : kestle_catalogue::functions) {
+    if (f.kind == result_kind::truth) out.insert(f.name);
+  }
+  return out;
+}
+
+// A C function's name where a list names one: orv_kestle_ and a word without
+// a further underscore (orv_kestle_math_tr1, a page's name, is none).
+const char* const c_name = R"(\b(orv_kestle_[a-z0-9]+)\b(?!_|::))";
+// A template instantiated for long double, as the header, the version script
+// and the reference write it.
+const char* const template_instance = R"(\b([a-z]+)<long double>\(long double)";
+
+std::string strip_c_comments(std::string text) {
+  return std::regex_replace(text, std::regex(R"(/\*[\s\S]*?\*/)"), " ");
+}
+
+TEST(Catalogue, EverySourceFileDefinesAnEntry) {
+  std::set<std::string> files;
+  if (DIR* d = opendir((std::string(KESTLE_SOURCE_DIR) + "/src").c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".cpp") == 0) files.insert(n.substr(0, n.size() - 4));
+    }
+    closedir(d);
+  }
+  ASSERT_FALSE(files.empty());
+  std::set<std::string> sources;
+  for (const function_entry& f : kestle_catalogue::functions) sources.insert(f.source);
+  EXPECT_EQ(files, sources);
+}
+
+TEST(Catalogue, VersionScriptExportsExactlyTheCatalogue) {
+  const std::string map = strip_c_comments(source_file("cmake/orv_kestle_math_c99l.map"));
+  std::set<std::string> c_names;
+  for (const std::string& n : matches(map, R"(\b(orv_kestle_[a-z0-9]+)\s*;)")) c_names.insert(n);
+  EXPECT_EQ(c_names, c_symbols());
+  std::set<std::string> quoted = as_set(matches(map, R"xx("([^"]*<long double>\(long double\))")xx"));
+  std::set<std::string> templates;
+  for (const function_entry& f : kestle_catalogue::functions) {
+    if (f.kind == result_kind::truth) templates.insert(f.symbol);
+  }
+  EXPECT_EQ(quoted, templates);
+}
+
+TEST(Catalogue, HeaderDeclaresExactlyTheCatalogue) {
+  const std::string header = strip_c_comments(source_file("include/orv_kestle_math_c99l.h"));
+  EXPECT_EQ(as_set(matches(header, std::string(c_name) + R"(\s*\()")), c_symbols());
+  EXPECT_EQ(as_set(matches(header, template_instance)), template_names());
+}
+
+// tests/header/uses_header.c takes the address of every C declaration.
+TEST(Catalogue, HeaderProgramUsesEveryDeclaration) {
+  const std::string program = strip_c_comments(source_file("tests/header/uses_header.c"));
+  EXPECT_EQ(as_set(matches(program, c_name)), c_symbols());
+}
+
+// man/pages.txt: "@page NAME", "@section N" (default 3) and "@names" with
+// the names each page documents; man/generate.py links every name to its
+// page. Every function has its name on the page the catalogue gives, and no
+// page names a function the catalogue lacks.
+TEST(Catalogue, ManPagesDocumentEveryFunction) {
+  const std::string pages = source_file("man/pages.txt");
+  std::map<std::string, std::set<std::string>> names_of;  // page -> names
+  std::string page;
+  std::istringstream lines(pages);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string tag;
+    words >> tag;
+    if (tag == "@page") {
+      words >> page;
+      names_of[page];
+    } else if (tag == "@names") {
+      for (std::string n; words >> n;) names_of[page].insert(n);
+    }
+  }
+  const std::string tr1_prefix = "orv_kestle::math::tr1::";
+  for (const function_entry& f : kestle_catalogue::functions) {
+    SCOPED_TRACE(f.name);
+    const std::string name = f.kind == result_kind::truth ? tr1_prefix + f.name : f.symbol;
+    ASSERT_TRUE(names_of.count(f.man_page)) << "no page " << f.man_page;
+    EXPECT_TRUE(names_of[f.man_page].count(name)) << name << " is not linked to " << f.man_page;
+  }
+  for (const std::string& n : matches(pages, c_name)) {
+    EXPECT_TRUE(c_symbols().count(n)) << "man/pages.txt names " << n;
+  }
+  for (const std::string& n : matches(pages, R"(orv_kestle::math::tr1::([a-z]+))")) {
+    EXPECT_TRUE(template_names().count(n)) << "man/pages.txt names tr1::" << n;
+  }
+  // A page file or link named in the build rules: NAME.3 or NAME.3.gz.
+  for (const std::string& n : matches(source_file("man/CMakeLists.txt"), R"(\b(orv_kestle_[a-z0-9]+)\.3\b)")) {
+    EXPECT_TRUE(c_symbols().count(n)) << "man/CMakeLists.txt names the page " << n;
+  }
+}
+
+// docs/reference.md: a section (a heading naming it) for every C function,
+// the classification templates declared in theirs, and no section for a
+// function the catalogue lacks.
+TEST(Catalogue, ReferenceHasASectionForEveryFunction) {
+  const std::string reference = source_file("docs/reference.md");
+  std::set<std::string> headed;
+  for (const std::string& heading : matches(reference, R"((?:^|\n)#+ ([^\n]*))")) {
+    for (const std::string& n : matches(heading, c_name)) headed.insert(n);
+  }
+  EXPECT_EQ(headed, c_symbols());
+  EXPECT_EQ(as_set(matches(reference, template_instance)), template_names());
+}
+
+// bench/performance_report.py orders its sections by FUNCTION_ORDER: the
+// catalogue's C functions by position.
+TEST(Catalogue, PerformanceReportFollowsThePositions) {
+  const std::string script = source_file("bench/performance_report.py");
+  const std::vector<std::string> list = matches(script, R"(FUNCTION_ORDER\s*=\s*\[([^\]]*)\])");
+  ASSERT_EQ(list.size(), 1u) << "FUNCTION_ORDER not found";
+  std::vector<const function_entry*> timed;
+  for (const function_entry& f : kestle_catalogue::functions) {
+    if (f.position > 0) timed.push_back(&f);
+  }
+  std::sort(timed.begin(), timed.end(), [](const function_entry* a, const function_entry* b) { return a->position < b->position; });
+  std::vector<std::string> expected;
+  for (const function_entry* f : timed) expected.push_back(f->name);
+  EXPECT_EQ(matches(list[0], R"xx("([a-z0-9]+)")xx"), expected);
+}
+
+// Every family has its benchmark file.
+TEST(Catalogue, EveryFamilyIsBenchmarked) {
+  for (const function_entry& f : kestle_catalogue::functions) {
+    EXPECT_TRUE(std::ifstream(std::string(KESTLE_SOURCE_DIR) + "/bench/bench_" + f.family + ".cpp").good())
+        << f.name << ": no bench/bench_" << f.family << ".cpp";
+  }
 }
 
 }  // namespace

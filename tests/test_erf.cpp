@@ -12,9 +12,8 @@
 
 #include "math/erf.hpp"  // the tables, to follow a call step by step
 #include "orv_kestle_math_c99l.h"
-#include "support/fp_test.hpp"
-#include "support/mpfr_oracle.hpp"
-#include "support/written_chains.hpp"
+#include "fixtures/fp_test.hpp"
+#include "fixtures/written_chains.hpp"
 
 namespace detail = orv_kestle::math::detail;
 namespace tools = orv_kestle::math::tools;

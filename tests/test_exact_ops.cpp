@@ -8,7 +8,7 @@
 
 #include "math/exact_ops.hpp"
 #include "math/fpclassify.hpp"
-#include "support/fp_test.hpp"
+#include "fixtures/fp_test.hpp"
 
 namespace fp = orv_kestle::math::fp;
 using kestle_test::describe;

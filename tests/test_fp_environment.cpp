@@ -28,8 +28,15 @@
 #include <vector>
 
 #include "support/flag_rules.hpp"
-#include "support/fp_test.hpp"
+#include "fixtures/fp_test.hpp"
+#include "support/fp_settings.hpp"
 #include "support/function_table.hpp"
+
+// A setting in a test's name and messages: its name (found by argument-
+// dependent lookup, hence in the setting's namespace).
+namespace kestle_catalogue {
+void PrintTo(const fp_setting& s, std::ostream* os) { *os << s.name; }
+}  // namespace kestle_catalogue
 
 namespace {
 
@@ -51,38 +58,36 @@ const long double pseudo_infinity = long_double_of(0x7FFF, 0x0000000000000000ull
 const long double pseudo_nan = long_double_of(0xFFFF, 0x4000000000000001ull);
 const long double pseudo_denormal = long_double_of(0x0000, 0x8000000000000001ull);  // valid, >= min normal
 
-// The arguments: special values, the limits of the branches and their
-// neighbours, the arguments named in reports of environment faults, and the
-// regression inputs of every family.
+// The arguments: special values, the landmarks the equivalence tool calls
+// every function on (support/fp_settings.hpp: the limits of the branches with
+// their neighbours, the integers from -30 to 30, the encodings beyond the
+// numbers), further limits and the arguments named in reports of environment
+// faults, and the regression inputs of every measured function.
 std::vector<long double> arguments() {
   using kestle_test::inf;
   using kestle_test::max_ld;
   using kestle_test::min_denormal;
-  using kestle_test::min_normal;
   std::vector<long double> xs = {0.0L, -0.0L, inf, -inf, quiet_nan, negative_quiet_nan, signalling_nan,
                                  negative_signalling_nan, unnormal, pseudo_infinity, pseudo_nan, pseudo_denormal,
                                  min_denormal, -min_denormal,
                                  max_ld, -max_ld};
+  const std::vector<long double> marks = kestle_catalogue::landmarks();
+  xs.insert(xs.end(), marks.begin(), marks.end());
   const long double limits[] = {
-      min_normal, 0x1p-16384L, 0x1p-16367L, 0x1p-16317L, 1e-4929L, 1e-4920L, 3.4e-4932L,  // tiny
-      1.08420217248550443401e-19L, 3.29272253991359623327e-10L, 1e-10L, 1.81458605194506998701e-5L,
-      0.25L, 0.5L, 1.0L, 1.25L, 1.5L, 2.0L, 2.25L, 2.5L, 3.0L, 4.5L, 5.25L, 6.4L, 15.0L, 20.0L, 100.0L, 110.0L,
-      106.55L, 169.0L, 170.0L, 1755.5L, 1756.0L, 3.03700049997604969260e+9L, 0x1p63L, 1e3000L, 0x1p16380L,
-      11355.0L, 11355.99L, 11356.0L, 11357.0L, 16838.9999999990686774L, 2000.5L};
+      0x1p-16384L, 0x1p-16367L, 1e-4929L, 1e-4920L, 3.4e-4932L,  // tiny
+      2.25L, 5.25L, 106.55L, 169.0L, 170.0L, 1e3000L, 11355.0L, 11355.99L, 11357.0L, 16838.9999999990686774L,
+      2000.5L};
   for (const long double l : limits) {
     for (const long double v : {l, kestle_test::up(l), kestle_test::down(l)}) {
       xs.push_back(v);
       xs.push_back(-v);
     }
   }
-  // Just beyond the negative integers of the shift: their sum with 1 rounds
-  // to an integer at 53 or 24 bits.
-  for (int k = 1; k <= 20; ++k) xs.push_back(kestle_test::down(static_cast<long double>(-k)));
   xs.push_back(long_double_of(0x4039, 0x9b227992cd1f0e87ull));   // round at 24 bits
   xs.push_back(0xb.d66eae2475b672cp+12508L);                     // cbrt's iteration at 24 bits
-  for (const char* family : {"acosh", "asinh", "atanh", "cbrt", "erf", "erfc", "expm1", "hypot", "lgamma",
-                             "log1p", "tgamma"}) {
-    const std::vector<long double> data = kestle_test::regression_inputs(family);
+  for (const function_entry& f : all_functions) {
+    if (!f.measured()) continue;
+    const std::vector<long double> data = kestle_test::regression_inputs(f.stem);
     xs.insert(xs.end(), data.begin(), data.end());
   }
   return xs;
@@ -143,13 +148,12 @@ fpu_control_t control_word() {
   return cw;
 }
 
-struct setting {
-  const char* name;
-  int rounding;             // FE_TONEAREST, ...: x87 and MXCSR, through fesetround
-  fpu_control_t precision;  // _FPU_EXTENDED, _FPU_DOUBLE or _FPU_SINGLE
-};
+using setting = kestle_catalogue::fp_setting;
+const setting& default_setting = kestle_catalogue::fp_settings[0];
 
-// The caller's setting, made as a program makes it, and what comes back.
+// The caller's setting, made as a program makes it (fesetround for the
+// rounding of both units, the x87 control word for the precision), and what
+// comes back.
 struct environment {
   fpu_control_t cw;
   unsigned csr;
@@ -157,12 +161,21 @@ struct environment {
 };
 environment current_environment() { return {control_word(), _mm_getcsr() & ~0x3Fu}; }
 void set_environment(const setting& s) {
-  std::fesetround(s.rounding);
-  const fpu_control_t cw = static_cast<fpu_control_t>((control_word() & ~_FPU_EXTENDED) | s.precision);
+  std::fesetround(static_cast<int>(s.rounding()));  // FE_* are the x87 rounding field on x86
+  const fpu_control_t cw = static_cast<fpu_control_t>((control_word() & ~_FPU_EXTENDED) | s.precision());
   _FPU_SETCW(cw);
 }
 
-void PrintTo(const setting& s, std::ostream* os) { *os << s.name; }
+// The shared settings that change the rounding or the precision only: no
+// flags raised before the call (a separate test), no flushing (which
+// nextafter and nexttoward follow by design).
+std::vector<setting> rounding_and_precision_settings() {
+  std::vector<setting> out;
+  for (const setting& s : kestle_catalogue::fp_settings) {
+    if (s.caller_flags == 0 && !s.flushes() && (s.control_word != default_setting.control_word)) out.push_back(s);
+  }
+  return out;
+}
 
 class EnvironmentSetting : public ::testing::TestWithParam<setting> {};
 
@@ -171,7 +184,10 @@ TEST_P(EnvironmentSetting, GivesTheDefaultBitsErrnoAndFlagsAndTheControlWordBack
   ASSERT_EQ(control_word(), 0x037F) << "the test starts from the default control word";
   set_environment(s);
   const environment set = current_environment();
-  set_environment({"default", FE_TONEAREST, _FPU_EXTENDED});
+  set_environment(default_setting);
+  // The program's way gives the table's registers.
+  ASSERT_EQ(set.cw, s.control_word);
+  ASSERT_EQ(set.csr, s.mxcsr);
   const std::vector<call_case> all = cases();
   std::size_t bad = 0;
   for (const call_case& c : all) {
@@ -179,7 +195,7 @@ TEST_P(EnvironmentSetting, GivesTheDefaultBitsErrnoAndFlagsAndTheControlWordBack
     set_environment(s);
     const outcome got = run(c);
     const environment after = current_environment();
-    set_environment({"default", FE_TONEAREST, _FPU_EXTENDED});
+    set_environment(default_setting);
     if (got.bits != expected.bits || got.err != expected.err || got.flags != expected.flags || after != set) {
       if (++bad <= 10) {
         ADD_FAILURE() << s.name << ": " << describe(c) << ": bits " << std::hex << got.bits.high << "_"
@@ -193,14 +209,8 @@ TEST_P(EnvironmentSetting, GivesTheDefaultBitsErrnoAndFlagsAndTheControlWordBack
   EXPECT_EQ(bad, 0u) << "of " << all.size() << " calls";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, EnvironmentSetting,
-    ::testing::Values(setting{"upward", FE_UPWARD, _FPU_EXTENDED}, setting{"downward", FE_DOWNWARD, _FPU_EXTENDED},
-                      setting{"towardzero", FE_TOWARDZERO, _FPU_EXTENDED},
-                      setting{"precision24", FE_TONEAREST, _FPU_SINGLE},
-                      setting{"precision53", FE_TONEAREST, _FPU_DOUBLE},
-                      setting{"downward53", FE_DOWNWARD, _FPU_DOUBLE}),
-    [](const ::testing::TestParamInfo<setting>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, EnvironmentSetting, ::testing::ValuesIn(rounding_and_precision_settings()),
+                         [](const ::testing::TestParamInfo<setting>& info) { return std::string(info.param.name); });
 
 // Calls that once went wrong in these settings: the shift loop of tgamma
 // rounding 1 - 2^-64 or onto an integer, a sine of 0 times infinity, integer
@@ -211,12 +221,19 @@ TEST(EnvironmentSetting, KnownFaults) {
     errno = 0;
     const long double r = f();
     const int err = errno;
-    set_environment({"default", FE_TONEAREST, _FPU_EXTENDED});
+    set_environment(default_setting);
     return kestle_test::with_errno<long double>{r, err};
   };
-  const setting down{"downward", FE_DOWNWARD, _FPU_EXTENDED};
-  const setting zero{"towardzero", FE_TOWARDZERO, _FPU_EXTENDED};
-  const setting single{"precision24", FE_TONEAREST, _FPU_SINGLE};
+  auto named = [](const char* name) {
+    for (const setting& s : kestle_catalogue::fp_settings) {
+      if (std::strcmp(s.name, name) == 0) return s;
+    }
+    ADD_FAILURE() << "no setting " << name;
+    return default_setting;
+  };
+  const setting down = named("downward");
+  const setting zero = named("towardzero");
+  const setting single = named("precision24");
   const auto g = under(down, [] { return orv_kestle_tgammal(-1e-4929L); });
   EXPECT_LT(g.value, -1e4928L);
   EXPECT_EQ(g.err, 0);
@@ -300,7 +317,7 @@ TEST(Flags, RowsOfTheRules) {
 // would raise invalid again wherever the caller uses them.
 TEST(Flags, NoComputedResultIsSignallingOrRejected) {
   for (const call_case& c : cases()) {
-    if (c.f->kind != result_kind::real || kestle_test::returns_arguments(*c.f)) continue;
+    if (c.f->kind != result_kind::real || c.f->returns_arguments()) continue;
     const outcome o = run(c);
     const long double r = long_double_of(o.bits.high, o.bits.low);
     EXPECT_FALSE(kestle_test::is_signalling_nan(r)) << describe(c);

@@ -9,7 +9,7 @@
 
 #include "math/fp_bits.hpp"
 #include "orv_kestle_math_c99l.h"
-#include "support/fp_test.hpp"
+#include "fixtures/fp_test.hpp"
 
 namespace tr1 = orv_kestle::math::tr1;
 using bits = orv_kestle::math::fp::x87_bits;

@@ -6,8 +6,8 @@
 
 #include "math/policies.hpp"
 #include "math/tools.hpp"
-#include "support/fp_test.hpp"
-#include "support/written_chains.hpp"
+#include "fixtures/fp_test.hpp"
+#include "fixtures/written_chains.hpp"
 
 namespace pol = orv_kestle::math::policies;
 namespace tools = orv_kestle::math::tools;

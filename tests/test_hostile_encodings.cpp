@@ -10,12 +10,10 @@
 #include <cfenv>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 
-#include "support/fp_test.hpp"
+#include "fixtures/fp_test.hpp"
 #include "support/function_table.hpp"
 
 namespace {
@@ -97,7 +95,7 @@ void check_call(const function_entry& f, long double x, long double y, std::uint
   }
 }
 
-TEST(HostileEncodings, EveryExponentBothSignsIntegerBitSetAndClear) {
+TEST(HostileEncodingSweep, EveryExponentBothSignsIntegerBitSetAndClear) {
   std::size_t encodings = 0, calls = 0;
   for (const function_entry& f : all_functions) {
     failures bad;
@@ -123,27 +121,6 @@ TEST(HostileEncodings, EveryExponentBothSignsIntegerBitSetAndClear) {
   std::feclearexcept(FE_ALL_EXCEPT);
   std::printf("[ hostile  ] %zu encodings per function, %zu functions, %zu calls\n", encodings,
               kestle_test::function_count, calls);
-}
-
-// The table the sweeps, the thread stress and the allocation count run over
-// holds every function this build defines: one row per C function and six for
-// the classification templates, and no row without its source file.
-TEST(HostileEncodings, TheFunctionTableCoversEverySourceFile) {
-  std::set<std::string> sources;
-  std::size_t classification_rows = 0;
-  for (const function_entry& f : all_functions) {
-    sources.insert(f.source);
-    if (std::string(f.source) == "fpclassifyl") ++classification_rows;
-    EXPECT_TRUE(std::ifstream(std::string(KESTLE_SOURCE_DIR) + "/src/" + f.source + ".cpp").good()) << f.source;
-  }
-  EXPECT_EQ(classification_rows, 6u);
-  const char* const c_functions[] = {"acoshl", "asinhl", "atanhl", "cbrtl", "copysignl", "erfcl", "erfl",
-                                     "expm1l", "fmaxl", "fminl", "hypotl", "lgammal", "llroundl", "log1pl",
-                                     "lroundl", "nextafterl", "nexttowardl", "roundl", "tgammal", "truncl"};
-  for (const char* name : c_functions) {
-    const bool built = std::ifstream(std::string(KESTLE_SOURCE_DIR) + "/src/" + name + ".cpp").good();
-    EXPECT_EQ(sources.count(name), built ? 1u : 0u) << name;
-  }
 }
 
 }  // namespace

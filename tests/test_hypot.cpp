@@ -8,8 +8,7 @@
 #include <limits>
 
 #include "orv_kestle_math_c99l.h"
-#include "support/fp_test.hpp"
-#include "support/mpfr_oracle.hpp"
+#include "fixtures/fp_test.hpp"
 
 using kestle_test::call_with_errno;
 using kestle_test::describe;

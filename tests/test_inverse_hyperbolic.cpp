@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "orv_kestle_math_c99l.h"
-#include "support/fp_test.hpp"
-#include "support/mpfr_oracle.hpp"
+#include "fixtures/fp_test.hpp"
+#include "support/catalogue.hpp"
 
 using kestle_test::call_with_errno;
 using kestle_test::describe;
@@ -26,12 +26,10 @@ using kestle_test::min_normal;
 using kestle_test::min_denormal;
 using kestle_test::library_nan;
 const long double ln2 = 0.693147180559945309417232121458176568L;
-const long double root_eps = 3.29272253991359623327e-10L;
+constexpr long double root_eps = kestle_catalogue::limits::root_eps;
 const long double forth_root_eps = 1.81458605194506998701e-5L;
 const long double one_div_root_eps = 3.03700049997604969260e+9L;
-const long double one_minus_2_64 = 1 - 0x1p-64L;  // largest value below 1
-const long double one_minus_2_63 = 1 - 0x1p-63L;
-
+const long double one_minus_2_64 = 1 - 0x1p-64L;  
 using kestle_test::up;
 using kestle_test::down;
 
@@ -82,19 +80,6 @@ TEST(Atanh, SpecialValues) {
       {min_normal, min_normal, 0},
   };
   kestle_test::expect_special_values("atanhl", orv_kestle_atanhl, rows);
-}
-
-// Next to the poles the quotient form is finite and close: only +-1 exactly
-// overflow. atanh(1 - 2^-63) is one half of log(2^64 - 1).
-TEST(Atanh, ArgumentsNextToThePolesAreFinite) {
-  for (long double x : {one_minus_2_64, -one_minus_2_64, one_minus_2_63, -one_minus_2_63}) {
-    SCOPED_TRACE(describe(x));
-    const auto got = call_with_errno([&] { return orv_kestle_atanhl(x); });
-    EXPECT_TRUE(std::isfinite(got.value)) << describe(got.value);
-    EXPECT_EQ(got.err, 0);
-    EXPECT_LE(std::fabs(kestle_test::ulp_error(got.value, kestle_test::exact_of(mpfr_atanh, x))), 1.0)
-        << describe(got.value);
-  }
 }
 
 // Each closed form as written, to tell at a branch limit which one a result

@@ -10,7 +10,7 @@
 
 #include "math/next.hpp"
 #include "orv_kestle_math_c99l.h"
-#include "support/fp_test.hpp"
+#include "fixtures/fp_test.hpp"
 
 using kestle_test::call_with_errno;
 using kestle_test::describe;
@@ -186,7 +186,10 @@ TEST(NextAfter, MxcsrIsReadOnEveryCall) {
   }
 }
 
-// Normal values below 2^-16317 are stepped on a copy scaled by 2^128.
+// Normal values below 2^-16317, which the arithmetic steps would take on a
+// copy scaled by 2^128, are stepped on the encoding like every other normal
+// value: the adjacent encoding, also across 2^-16317 both ways and down to
+// the smallest normal value.
 TEST(NextAfter, ScaledRange) {
   const long double shift = 0x1p-16317L;
   const long double below_shift = from_encoding(0x0041, 0xFFFFFFFFFFFFFFFFull);  // shift - 2^-16381

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "support/fp_test.hpp"
+#include "fixtures/fp_test.hpp"
 #include "support/function_table.hpp"
 
 namespace {
@@ -47,7 +47,7 @@ class precision_control {
 
 constexpr int sentinel = 4242;
 
-TEST(PrecisionControl, EveryFunctionKeepsItsReportRulesAndFlagGuard) {
+TEST(PrecisionControlSweep, EveryFunctionKeepsItsReportRulesAndFlagGuard) {
   std::vector<long double> xs;
   for (unsigned se = 0; se <= 0xFFFF; ++se) {
     for (std::uint64_t significand : {0x8000000000000000ull, 0xC000000000000000ull, 0x0000000000000001ull,

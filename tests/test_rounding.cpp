@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "orv_kestle_math_c99l.h"
-#include "support/fp_test.hpp"
+#include "fixtures/fp_test.hpp"
 
 using kestle_test::describe;
 using kestle_test::from_encoding;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -10,8 +10,8 @@
 
 namespace {
 
-// The 20 C functions and the six classification instantiations, with the
-// source file that defines each: the catalogue's entries.
+// The C functions and the classification instantiations: the catalogue's
+// entries (tests/test_catalogue.cpp checks the version script against them).
 const auto& surface = kestle_catalogue::functions;
 
 std::set<std::string> defined_dynamic_symbols() {
@@ -33,10 +33,6 @@ std::set<std::string> defined_dynamic_symbols() {
   return names;
 }
 
-bool source_exists(const char* name) {
-  return std::ifstream(std::string(KESTLE_SOURCE_DIR) + "/src/" + name + ".cpp").good();
-}
-
 TEST(Symbols, OnlyTheDocumentedSurfaceIsExported) {
   const auto names = defined_dynamic_symbols();
   ASSERT_FALSE(names.empty()) << "could not read the dynamic symbols of " << KESTLE_LIBRARY_FILE;
@@ -45,19 +41,12 @@ TEST(Symbols, OnlyTheDocumentedSurfaceIsExported) {
   for (const auto& n : names) EXPECT_TRUE(allowed.count(n)) << "unexpected export: " << n;
 }
 
-TEST(Symbols, EveryBuiltFunctionIsExported) {
+// Every entry is exported, and nothing else: as many dynamic symbols as
+// entries.
+TEST(Symbols, EveryFunctionIsExported) {
   const auto names = defined_dynamic_symbols();
-  std::size_t built = 0;
-  for (const auto& e : surface) {
-    if (!source_exists(e.source)) continue;
-    ++built;
-    EXPECT_TRUE(names.count(e.symbol)) << "missing export: " << e.symbol;
-  }
-  EXPECT_GT(built, 0u);
-  // Once every source file exists the table must be exactly the 26 names.
-  if (built == std::size(surface)) {
-    EXPECT_EQ(names.size(), std::size(surface));
-  }
+  for (const auto& e : surface) EXPECT_TRUE(names.count(e.symbol)) << "missing export: " << e.symbol;
+  EXPECT_EQ(names.size(), std::size(surface));
 }
 
 TEST(Symbols, SonameIsTheFullVersionedName) {

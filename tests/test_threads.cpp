@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/fp_test.hpp"
+#include "fixtures/fp_test.hpp"
 #include "support/function_table.hpp"
 
 namespace {
@@ -154,7 +154,7 @@ TEST(Threads, EveryFunctionGivesTheSingleThreadedBitsAndErrno) {
   for (std::size_t f = 0; f < function_count; ++f) {
     std::size_t differing = 0;
     for (std::size_t i = 0; i < n; ++i) differing += plain[f * n + i] != flushed[f * n + i];
-    if (!kestle_test::follows_mxcsr(all_functions[f])) {
+    if (!all_functions[f].follows_mxcsr()) {
       EXPECT_EQ(differing, 0u) << all_functions[f].name << " depends on MXCSR";
     }
     differing_under_flush += differing;

@@ -19,7 +19,7 @@
 //
 // Options:
 //   --check LIST        fields compared: value,errno,flags,env (default: value,errno,env)
-//   --settings LIST     settings run, by name (default: all); see `settings` below
+//   --settings LIST     settings run, by name (default: all); see support/fp_settings.hpp
 //   --against-default   compare AFTER under each setting with BEFORE in the
 //                       default setting (for results that must not depend on
 //                       the caller's environment); flags are then not compared.
@@ -41,7 +41,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cfloat>
+#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -54,8 +54,10 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
+#include "support/fp_settings.hpp"
 #include "support/function_table.hpp"
 #include "support/regression_file.hpp"
 
@@ -65,36 +67,9 @@ using kestle_test::all_functions;
 using kestle_test::function_entry;
 using kestle_test::result_kind;
 
-// One floating-point setting: the x87 control word and MXCSR the caller has,
-// and the exception flags already raised when it calls (the same bits, 0-5,
-// in the x87 status word and in MXCSR).
-struct setting {
-  const char* name;
-  std::uint16_t control_word;
-  unsigned mxcsr;
-  unsigned caller_flags = 0;
-};
-
-// x87 control word: exceptions masked (0x3F), precision bits 8-9 (11: 64
-// bits, 10: 53, 00: 24), rounding bits 10-11 (00 nearest, 01 down, 10 up, 11
-// towards zero). MXCSR: masks 0x1F80, rounding bits 13-14, FTZ bit 15, DAZ
-// bit 6.
-constexpr setting settings[] = {
-    {"default", 0x037F, 0x1F80},
-    {"upward", 0x0B7F, 0x1F80 | 0x4000},
-    {"downward", 0x077F, 0x1F80 | 0x2000},
-    {"towardzero", 0x0F7F, 0x1F80 | 0x6000},
-    {"precision24", 0x007F, 0x1F80},
-    {"precision53", 0x027F, 0x1F80},
-    {"downward53", 0x067F, 0x1F80 | 0x2000},
-    {"ftz-daz", 0x037F, 0x1F80 | 0x8000 | 0x0040},
-    // The default environment with flags the caller raised earlier: inexact
-    // alone (most programs), and all six (invalid, denormal, divide-by-zero,
-    // overflow, underflow, inexact).
-    {"flags-inexact", 0x037F, 0x1F80, 0x20},
-    {"flags-all", 0x037F, 0x1F80, 0x3F},
-};
-constexpr std::size_t setting_count = sizeof(settings) / sizeof(settings[0]);
+using setting = kestle_catalogue::fp_setting;
+using kestle_catalogue::fp_settings;
+constexpr std::size_t setting_count = std::size(fp_settings);
 
 struct outcome {
   std::uint64_t low;
@@ -203,58 +178,6 @@ std::vector<long double> read_data(const std::string& dir) {
   return v;
 }
 
-void add_neighbours(std::vector<long double>& v, long double x, int n) {
-  long double u = x, d = x;
-  for (int i = 0; i < n; ++i) {
-    u = std::nextafter(u, HUGE_VALL);
-    d = std::nextafter(d, -HUGE_VALL);
-    v.push_back(u);
-    v.push_back(d);
-  }
-}
-
-// Landmarks of the format and of the functions' regions, with neighbours.
-std::vector<long double> landmarks() {
-  std::vector<long double> base = {
-      0.0L, 0x1p-16445L, 0x1p-16383L, 0x1p-16382L, 0x1p-16317L, LDBL_MIN, LDBL_MAX, 1.0L, 0.5L, 2.0L,
-      1.5L, 0.25L, 0.75L, 1.25L, 2.5L, 3.5L, 4.5L, 6.4L, 6.6L, 28.0L, 110.0L, 15.0L, 100.0L, 1024.0L,
-      1755.5L, 1756.0L, 1.0e-10L, 3.29272253991359623327e-10L, 1.81458605194506998701e-5L,
-      3.03700049997604969260e+9L, 0x1p-63L, 0x1p-64L, 0x1p-32L, 0x1p63L, 0x1p64L, 0x1p62L, 11356.0L,
-      11355.5L, 11399.5L, 0x1p16380L, 0x1p16381L, 0x1p16383L, 0x1p-16380L, 1e4000L, 1e-4000L,
-      3.0L, 10.0L, 20.0L, 50.0L, 170.5L, 0.1L, 0.3L, 1e-5L, 1e-3L, 0x1.8p-1L, 0.9L, 0.99L};
-  std::vector<long double> v;
-  for (long double b : base) {
-    for (long double s : {b, -b}) {
-      v.push_back(s);
-      if (s != 0) add_neighbours(v, s, 2);
-    }
-  }
-  for (int i = -30; i <= 30; ++i) {
-    v.push_back(i);
-    v.push_back(i + 0.5L);
-    add_neighbours(v, i, 1);
-  }
-  v.push_back(-0.0L);
-  v.push_back(HUGE_VALL);
-  v.push_back(-HUGE_VALL);
-  for (std::uint16_t se : {std::uint16_t(0x7FFF), std::uint16_t(0xFFFF)}) {
-    for (std::uint64_t sig : {0xC000000000000000ull, 0xC000000000000001ull, 0x8000000000000001ull,
-                              0xA000000000000000ull, 0x4000000000000000ull, 0x0000000000000001ull,
-                              0x0ull, 0x7FFFFFFFFFFFFFFFull}) {
-      v.push_back(enc(se, sig));  // NaNs quiet and signalling, pseudo-infinity, pseudo-NaNs
-    }
-  }
-  for (std::uint64_t sig : {0x8000000000000000ull, 0xFFFFFFFFFFFFFFFFull, 0x8000000000000001ull}) {
-    v.push_back(enc(0x0000, sig));  // pseudo-denormals
-    v.push_back(enc(0x8000, sig));
-  }
-  for (std::uint16_t se : {std::uint16_t(0x3FFF), std::uint16_t(0x4040), std::uint16_t(0x0001), std::uint16_t(0x7FFE)}) {
-    v.push_back(enc(se, 0x4000000000000000ull));  // unnormals
-    v.push_back(enc(se | 0x8000, 0x0ull));
-  }
-  return v;
-}
-
 // Every biased exponent, both signs, several significands.
 std::vector<long double> exponent_sweep(unsigned stride, std::mt19937_64& rng) {
   std::vector<long double> v;
@@ -348,11 +271,8 @@ std::vector<std::string> split(const std::string& s) {
   return out;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  options opt;
-  std::vector<std::string> libs;
+// The command line; false on a usage error.
+bool parse_options(int argc, char** argv, options& opt, std::vector<std::string>& libs) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string {
@@ -366,7 +286,7 @@ int main(int argc, char** argv) {
         else if (f == "errno") opt.check_errno = true;
         else if (f == "flags") opt.check_flags = true;
         else if (f == "env") opt.check_env = true;
-        else return usage();
+        else return false;
       }
     } else if (a == "--settings") {
       opt.settings_wanted = split(next());
@@ -388,51 +308,56 @@ int main(int argc, char** argv) {
     } else if (a == "--show") {
       opt.show = std::atoi(next().c_str());
     } else if (!a.empty() && a[0] == '-') {
-      return usage();
+      return false;
     } else {
       libs.push_back(a);
     }
   }
-  if (libs.size() != 2) return usage();
+  if (libs.size() != 2) return false;
   if (opt.against_default) opt.check_flags = false;
+  return true;
+}
 
-  void* handle[2];
-  for (int k = 0; k < 2; ++k) {
-    handle[k] = dlopen(libs[k].c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle[k]) {
-      std::fprintf(stderr, "equivalence: %s\n", dlerror());
-      return 2;
-    }
-  }
-  if (handle[0] == handle[1]) std::fprintf(stderr, "equivalence: warning: both paths name the same loaded object\n");
+// The arguments: unary functions take every value once; binary functions
+// take the landmarks against the landmarks, and every other value against a
+// rotating landmark, its own neighbour and a random value.
+struct inputs {
+  std::vector<long double> singles;
+  std::vector<std::pair<long double, long double>> pairs;
+};
 
+inputs make_inputs(const options& opt) {
+  // One generator, drawn in this order: the sweep's significands, then the
+  // random encodings.
   std::mt19937_64 rng(20261221);
   const std::vector<long double> data = read_data(opt.data_dir);
-  const std::vector<long double> marks = landmarks();
+  const std::vector<long double> marks = kestle_catalogue::landmarks();
   const std::vector<long double> sweep = exponent_sweep(opt.stride, rng);
   const std::vector<long double> randoms = random_values(opt.random_count, rng);
   if (data.empty()) std::fprintf(stderr, "equivalence: warning: no regression inputs in %s\n", opt.data_dir.c_str());
 
-  // Unary: every value once. Binary: landmarks against landmarks, and every
-  // other value against a rotating landmark, its own neighbour and a random
-  // value.
-  std::vector<long double> singles;
-  for (const auto* pool : {&data, &marks, &sweep, &randoms}) singles.insert(singles.end(), pool->begin(), pool->end());
-  std::vector<std::pair<long double, long double>> pairs;
+  inputs in;
+  for (const auto* pool : {&data, &marks, &sweep, &randoms}) in.singles.insert(in.singles.end(), pool->begin(), pool->end());
   for (long double x : marks)
-    for (long double y : marks) pairs.emplace_back(x, y);
-  for (std::size_t i = 0; i < singles.size(); ++i) {
-    const long double x = singles[i];
-    pairs.emplace_back(x, marks[i % marks.size()]);
-    pairs.emplace_back(x, std::nextafter(x, (i & 1) ? HUGE_VALL : -HUGE_VALL));
-    pairs.emplace_back(x, randoms.empty() ? 1.0L : randoms[(i * 7919) % randoms.size()]);
+    for (long double y : marks) in.pairs.emplace_back(x, y);
+  for (std::size_t i = 0; i < in.singles.size(); ++i) {
+    const long double x = in.singles[i];
+    in.pairs.emplace_back(x, marks[i % marks.size()]);
+    in.pairs.emplace_back(x, std::nextafter(x, (i & 1) ? HUGE_VALL : -HUGE_VALL));
+    in.pairs.emplace_back(x, randoms.empty() ? 1.0L : randoms[(i * 7919) % randoms.size()]);
   }
+  return in;
+}
 
-  struct job {
-    bound_function f[2];
-    std::size_t s;
-  };
-  std::vector<job> jobs;
+// One function in both builds under one setting.
+struct job {
+  bound_function f[2];
+  std::size_t s;
+};
+
+// The jobs of the wanted functions and settings, with each function's symbol
+// looked up in both loaded builds; false (and a message) where one lacks it.
+bool make_jobs(const options& opt, void* const handle[2], const std::vector<std::string>& libs, std::vector<job>& jobs) {
   for (const function_entry& f : all_functions) {
     if (!has(opt.functions_wanted, f.name)) continue;
     bound_function b[2];
@@ -440,54 +365,64 @@ int main(int argc, char** argv) {
       void* sym = dlsym(handle[k], symbol_name(f).c_str());
       if (!sym) {
         std::fprintf(stderr, "equivalence: %s: no symbol %s\n", libs[k].c_str(), symbol_name(f).c_str());
-        return 2;
+        return false;
       }
       b[k] = {&f, sym};
     }
     for (std::size_t s = 0; s < setting_count; ++s) {
-      if (has(opt.settings_wanted, settings[s].name)) jobs.push_back({{b[0], b[1]}, s});
+      if (has(opt.settings_wanted, fp_settings[s].name)) jobs.push_back({{b[0], b[1]}, s});
     }
   }
+  return true;
+}
 
-  // Each job runs in a child process, so that a call that never returns (or
-  // crashes) is reported as a difference of that job instead of stopping the
-  // run: the child has `timeout` seconds, then SIGALRM ends it.
-  std::vector<tally> tallies(jobs.size());
-  std::vector<std::string> reports(jobs.size());
-  auto run_job = [&](std::size_t j, tally& t, std::string& report) {
-    const job& jb = jobs[j];
-    const setting& s_after = settings[jb.s];
-    const setting& s_before = opt.against_default ? settings[0] : s_after;
-    int shown = 0;
-    auto one = [&](long double x, long double y) {
-      const outcome a = call(jb.f[0], s_before, x, y);
-      const outcome b = call(jb.f[1], s_after, x, y);
-      ++t.cases;
-      const bool dv = opt.check_value && (a.low != b.low || a.high != b.high);
-      const bool de = opt.check_errno && a.err != b.err;
-      const bool df = opt.check_flags && a.flags != b.flags;
-      // env: each build must hand back the control word and MXCSR it was given.
-      const bool dn = opt.check_env && (b.control_word != s_after.control_word || b.mxcsr != (s_after.mxcsr & ~0x3Fu) ||
-                                        a.control_word != s_before.control_word ||
-                                        a.mxcsr != (s_before.mxcsr & ~0x3Fu));
-      t.value += dv;
-      t.err += de;
-      t.flags += df;
-      t.env += dn;
-      if ((dv || de || df || dn) && shown < opt.show) {
-        ++shown;
-        report += "  " + std::string(jb.f[0].entry->name) + " [" + s_after.name + "] x=" + describe(x);
-        if (jb.f[0].entry->arity == 2) report += " y=" + describe(y);
-        report += "\n    before " + describe(a) + "\n    after  " + describe(b) + "\n";
-      }
-    };
-    if (jb.f[0].entry->arity == 1) {
-      for (long double x : singles) one(x, 0);
-    } else {
-      for (const auto& p : pairs) one(p.first, p.second);
+// Every case of one job: both builds called, the compared fields counted, the
+// first `opt.show` differences described.
+void run_job(const options& opt, const inputs& in, const job& jb, tally& t, std::string& report) {
+  const setting& s_after = fp_settings[jb.s];
+  const setting& s_before = opt.against_default ? fp_settings[0] : s_after;
+  int shown = 0;
+  auto one = [&](long double x, long double y) {
+    const outcome a = call(jb.f[0], s_before, x, y);
+    const outcome b = call(jb.f[1], s_after, x, y);
+    ++t.cases;
+    const bool dv = opt.check_value && (a.low != b.low || a.high != b.high);
+    const bool de = opt.check_errno && a.err != b.err;
+    const bool df = opt.check_flags && a.flags != b.flags;
+    // env: each build must hand back the control word and MXCSR it was given.
+    const bool dn = opt.check_env && (b.control_word != s_after.control_word || b.mxcsr != (s_after.mxcsr & ~0x3Fu) ||
+                                      a.control_word != s_before.control_word ||
+                                      a.mxcsr != (s_before.mxcsr & ~0x3Fu));
+    t.value += dv;
+    t.err += de;
+    t.flags += df;
+    t.env += dn;
+    if ((dv || de || df || dn) && shown < opt.show) {
+      ++shown;
+      report += "  " + std::string(jb.f[0].entry->name) + " [" + s_after.name + "] x=" + describe(x);
+      if (jb.f[0].entry->arity == 2) report += " y=" + describe(y);
+      report += "\n    before " + describe(a) + "\n    after  " + describe(b) + "\n";
     }
   };
+  if (jb.f[0].entry->arity == 1) {
+    for (long double x : in.singles) one(x, 0);
+  } else {
+    for (const auto& p : in.pairs) one(p.first, p.second);
+  }
+}
 
+// What each job found: its tally and its described differences.
+struct job_result {
+  tally t;
+  std::string report;
+};
+
+// Runs every job in a child process, at most `opt.jobs` (and the number of
+// cores) at once, so that a call that never returns (or crashes) is reported
+// as a difference of that job instead of stopping the run: the child has
+// `timeout` seconds, then SIGALRM ends it. False if a pipe or a wait fails.
+bool run_jobs(const options& opt, const inputs& in, const std::vector<job>& jobs, std::vector<job_result>& results) {
+  results.assign(jobs.size(), job_result{});
   struct child {
     pid_t pid;
     int fd;
@@ -506,29 +441,29 @@ int main(int argc, char** argv) {
     close(c.fd);
     int status = 0;
     waitpid(c.pid, &status, 0);
-    tally& t = tallies[c.job];
+    job_result& res = results[c.job];
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && out.size() >= sizeof(tally)) {
-      std::memcpy(&t, out.data(), sizeof(tally));
-      reports[c.job] = out.substr(sizeof(tally));
+      std::memcpy(&res.t, out.data(), sizeof(tally));
+      res.report = out.substr(sizeof(tally));
     } else {
-      t.value = 1;  // counted as a difference
-      reports[c.job] = "  " + std::string(jobs[c.job].f[0].entry->name) + " [" + settings[jobs[c.job].s].name + "] " +
-                       (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM ? "did not finish within the time limit"
-                                                                          : "the job crashed") +
-                       "\n";
+      res.t.value = 1;  // counted as a difference
+      res.report = "  " + std::string(jobs[c.job].f[0].entry->name) + " [" + fp_settings[jobs[c.job].s].name + "] " +
+                   (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM ? "did not finish within the time limit"
+                                                                      : "the job crashed") +
+                   "\n";
     }
   };
   while (next_job < jobs.size() || !running.empty()) {
     if (next_job < jobs.size() && running.size() < parallel) {
       int fds[2];
-      if (pipe(fds) != 0) return 2;
+      if (pipe(fds) != 0) return false;
       const pid_t pid = fork();
       if (pid == 0) {
         close(fds[0]);
         alarm(opt.timeout);
         tally t;
         std::string report;
-        run_job(next_job, t, report);
+        run_job(opt, in, jobs[next_job], t, report);
         std::string out(reinterpret_cast<const char*>(&t), sizeof t);
         out += report;
         for (std::size_t off = 0; off < out.size();) {
@@ -544,7 +479,7 @@ int main(int argc, char** argv) {
     }
     // Wait for any child, then collect it.
     siginfo_t info{};
-    if (waitid(P_ALL, 0, &info, WEXITED | WNOWAIT) != 0) return 2;
+    if (waitid(P_ALL, 0, &info, WEXITED | WNOWAIT) != 0) return false;
     const pid_t done = info.si_pid;
     for (std::size_t k = 0; k < running.size(); ++k) {
       if (running[k].pid == done) {
@@ -553,7 +488,13 @@ int main(int argc, char** argv) {
       }
     }
   }
+  return true;
+}
 
+// The table of cases and differences per function and setting, the total
+// and the first differences; the number of differing compared fields.
+std::size_t report(const options& opt, const std::vector<std::string>& libs, const std::vector<job>& jobs,
+                   const std::vector<job_result>& results) {
   std::printf("equivalence: %s (before) against %s (after)%s\n", libs[0].c_str(), libs[1].c_str(),
               opt.against_default ? ", after under each setting against before in the default setting" : "");
   std::printf("compared: %s%s%s%s\n", opt.check_value ? "value " : "", opt.check_errno ? "errno " : "",
@@ -561,9 +502,9 @@ int main(int argc, char** argv) {
   std::printf("%-12s %-12s %10s %8s %8s %8s %8s\n", "function", "setting", "cases", "value", "errno", "flags", "env");
   tally total;
   for (std::size_t j = 0; j < jobs.size(); ++j) {
-    const tally& t = tallies[j];
-    std::printf("%-12s %-12s %10zu %8zu %8zu %8zu %8zu\n", jobs[j].f[0].entry->name, settings[jobs[j].s].name, t.cases,
-                t.value, t.err, t.flags, t.env);
+    const tally& t = results[j].t;
+    std::printf("%-12s %-12s %10zu %8zu %8zu %8zu %8zu\n", jobs[j].f[0].entry->name, fp_settings[jobs[j].s].name,
+                t.cases, t.value, t.err, t.flags, t.env);
     total.cases += t.cases;
     total.value += t.value;
     total.err += t.err;
@@ -573,13 +514,38 @@ int main(int argc, char** argv) {
   std::printf("%-12s %-12s %10zu %8zu %8zu %8zu %8zu\n", "total", "", total.cases, total.value, total.err, total.flags,
               total.env);
   bool any = false;
-  for (const std::string& r : reports) {
-    if (r.empty()) continue;
+  for (const job_result& r : results) {
+    if (r.report.empty()) continue;
     if (!any) std::printf("\nfirst differences:\n");
     any = true;
-    std::fputs(r.c_str(), stdout);
+    std::fputs(r.report.c_str(), stdout);
   }
   const std::size_t differing = total.value + total.err + total.flags + total.env;
   std::printf("%s\n", differing ? "DIFFERENT" : "EQUIVALENT");
-  return differing ? 1 : 0;
+  return differing;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  options opt;
+  std::vector<std::string> libs;
+  if (!parse_options(argc, argv, opt, libs)) return usage();
+
+  void* handle[2];
+  for (int k = 0; k < 2; ++k) {
+    handle[k] = dlopen(libs[k].c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle[k]) {
+      std::fprintf(stderr, "equivalence: %s\n", dlerror());
+      return 2;
+    }
+  }
+  if (handle[0] == handle[1]) std::fprintf(stderr, "equivalence: warning: both paths name the same loaded object\n");
+
+  const inputs in = make_inputs(opt);
+  std::vector<job> jobs;
+  if (!make_jobs(opt, handle, libs, jobs)) return 2;
+  std::vector<job_result> results;
+  if (!run_jobs(opt, in, jobs, results)) return 2;
+  return report(opt, libs, jobs, results) ? 1 : 0;
 }

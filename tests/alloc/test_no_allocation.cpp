@@ -17,7 +17,7 @@
 #include <new>
 #include <vector>
 
-#include "support/fp_test.hpp"
+#include "fixtures/fp_test.hpp"
 #include "support/function_table.hpp"
 
 extern "C" {
@@ -151,7 +151,7 @@ TEST(NoAllocation, TheCounterSeesMallocAndNew) {
   EXPECT_EQ(allocations.load(), 2);
 }
 
-TEST(NoAllocation, NoCallPathAllocates) {
+TEST(NoAllocationSweep, NoCallPathAllocates) {
   const std::vector<argument> args = sweep();
   const unsigned saved_csr = _mm_getcsr();
   long calls = 0;

@@ -17,3 +17,4 @@ long double (*const binary[])(long double, long double) = {
     orv_kestle_copysignl, orv_kestle_fmaxl, orv_kestle_fminl, orv_kestle_hypotl, orv_kestle_nextafterl,
     orv_kestle_nexttowardl};
 long (*const to_long)(long double) = orv_kestle_lroundl;
+ORV_KESTLE_MATH_LONG_LONG (*const to_long_long)(long double) = orv_kestle_llroundl;

@@ -1,13 +1,12 @@
 // Every exported function behind one calling shape, for the checks that call
 // them all: the thread stress, the hostile-encoding sweep, the allocation
-// count and the fuzz target. A view of the catalogue (support/catalogue.hpp),
-// header-only and free of gtest, so the fuzz target, built with clang from the
-// library sources, shares it.
+// count, the equivalence tool and the fuzz target. A view of the catalogue
+// (support/catalogue.hpp), header-only and free of gtest, so the fuzz target,
+// built with clang from the library sources, shares it.
 #pragma once
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 
 #include "math/fp_bits.hpp"
@@ -38,14 +37,6 @@ namespace ok = orv_kestle::math::tr1;
 inline const auto& all_functions = kestle_catalogue::functions;
 
 constexpr std::size_t function_count = std::size(kestle_catalogue::functions);
-
-// nextafter and nexttoward step by the smallest value of the current
-// arithmetic, which MXCSR's flush-to-zero and denormals-are-zero bits change;
-// every other function computes in x87 arithmetic, which MXCSR does not
-// govern, and gives the same bits under any setting.
-inline bool follows_mxcsr(const function_entry& f) {
-  return std::strcmp(f.source, "nextafterl") == 0 || std::strcmp(f.source, "nexttowardl") == 0;
-}
 
 // The errno values a call may leave: its caller's (untouched), EDOM or ERANGE.
 inline bool allowed_errno(int after, int before) { return after == before || after == EDOM || after == ERANGE; }

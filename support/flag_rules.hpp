@@ -16,8 +16,6 @@
 #include <cerrno>
 #include <cfenv>
 #include <cstdint>
-#include <cstring>
-#include <initializer_list>
 
 #include "support/function_table.hpp"
 
@@ -46,13 +44,6 @@ inline bool is_number(long double v) {
   return !is_rejected(v) && !(b.exponent() == 0x7FFF && b.fraction() != 0);
 }
 
-inline bool rounds_to_integer(const function_entry& f) {
-  for (const char* n : {"roundl", "truncl", "lroundl", "llroundl"}) {
-    if (std::strcmp(f.name, n) == 0) return true;
-  }
-  return false;
-}
-
 // The flags f(x, y) may raise, given its result r and the errno it left (err;
 // the caller primed errno with a value no function writes).
 inline int allowed_flags(const function_entry& f, long double x, long double y, const result_bits& r, int err) {
@@ -64,20 +55,13 @@ inline int allowed_flags(const function_entry& f, long double x, long double y, 
   const bool binary = f.arity == 2;
   const bool invalid_args = is_signalling_nan(x) || is_rejected(x) || (binary && (is_signalling_nan(y) || is_rejected(y)));
   const bool finite_args = is_finite_number(x) && (!binary || is_finite_number(y));
-  const bool rounding_error = rounds_to_integer(f) && err == ERANGE;
+  const bool rounding_error = f.rounds_to_integer() && err == ERANGE;
   int allowed = FE_INEXACT;
   if (err == EDOM || invalid_args || rounding_error) allowed |= FE_INVALID;
   if (infinite_result && finite_args) allowed |= FE_DIVBYZERO;
   if (infinite_result || rounding_error) allowed |= FE_OVERFLOW;
   if (tiny_result || err == ERANGE) allowed |= FE_UNDERFLOW;
   return allowed;
-}
-
-// copysign, fmax and fmin return their arguments as they are, a signalling
-// NaN included; every other real result is computed.
-inline bool returns_arguments(const function_entry& f) {
-  return std::strcmp(f.name, "copysignl") == 0 || std::strcmp(f.name, "fmaxl") == 0 ||
-         std::strcmp(f.name, "fminl") == 0;
 }
 
 }  // namespace kestle_test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/accuracy_check.hpp"
+#include "fixtures/accuracy_check.hpp"
 #include "support/catalogue.hpp"
 
 namespace {

@@ -7,7 +7,8 @@
 #include <limits>
 
 #include "math/lanczos.hpp"
-#include "support/fp_test.hpp"
+#include "fixtures/fp_test.hpp"
+#include "support/catalogue.hpp"
 #include "support/mpfr_oracle.hpp"
 
 namespace {
@@ -78,9 +79,9 @@ struct region {
 
 // The sums carry the whole relative accuracy of tgamma and of lgamma above
 // 100: a wrong coefficient shows here first.
-TEST(Lanczos, AccuracyOfBothSums) {
+TEST(LanczosSweep, AccuracyOfBothSums) {
   const region regions[] = {
-      {"(sqrt eps, 1]", 3.29272253991359623327e-10L, 1.0L, 3.5},
+      {"(sqrt eps, 1]", kestle_catalogue::limits::root_eps, 1.0L, 3.5},
       {"(1, 20]", 1.0L, 20.0L, 5.5},
       {"(20, 1e4]", 20.0L, 1e4L, 3.9},
       {"(1e4, 1e300]", 1e4L, 1e300L, 2.25},
