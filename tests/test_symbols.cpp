@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "orv_kestle_math_c99l.h"
 #include "support/catalogue.hpp"
 
 namespace {
@@ -57,7 +58,10 @@ TEST(Symbols, SonameIsTheFullVersionedName) {
   char buf[512];
   while (std::fgets(buf, sizeof buf, p)) out += buf;
   pclose(p);
-  EXPECT_NE(out.find("Library soname: [liborv_kestle_math_c99l.so.1.57.0]"), std::string::npos) << out;
+  const std::string soname = "liborv_kestle_math_c99l.so." + std::to_string(ORV_KESTLE_MATH_C99L_VERSION_MAJOR) + "." +
+                             std::to_string(ORV_KESTLE_MATH_C99L_VERSION_MINOR) + "." +
+                             std::to_string(ORV_KESTLE_MATH_C99L_VERSION_PATCH);
+  EXPECT_NE(out.find("Library soname: [" + soname + "]"), std::string::npos) << out;
 }
 
 }  // namespace
