@@ -219,9 +219,15 @@ static void loop_llong_1(char **args, npy_intp const *dimensions, npy_intp const
   guard_leave(&g, status);
 }
 
-#define UNARY(stem, kind) {#stem, KESTLE_DOC_##stem, kind, orv_kestle_##stem##l, NULL, NULL, NULL, NULL, NPY_LONGDOUBLE, PyUFunc_None}
-#define BINARY(stem, kind, identity) {#stem, KESTLE_DOC_##stem, kind, NULL, orv_kestle_##stem##l, NULL, NULL, NULL, NPY_LONGDOUBLE, identity}
-#define CLASSIFY(stem, type) {#stem, KESTLE_DOC_##stem, classify_1, NULL, NULL, NULL, NULL, kestle_py_##stem##_loop, type, PyUFunc_None}
+#define UNARY(stem, k) \
+  { .name = #stem, .doc = KESTLE_DOC_##stem, .kind = k, .f1 = orv_kestle_##stem##l, .result_type = NPY_LONGDOUBLE, \
+    .identity = PyUFunc_None }
+#define BINARY(stem, k, id) \
+  { .name = #stem, .doc = KESTLE_DOC_##stem, .kind = k, .f2 = orv_kestle_##stem##l, .result_type = NPY_LONGDOUBLE, \
+    .identity = id }
+#define CLASSIFY(stem, type) \
+  { .name = #stem, .doc = KESTLE_DOC_##stem, .kind = classify_1, .classify_loop = kestle_py_##stem##_loop, \
+    .result_type = type, .identity = PyUFunc_None }
 
 /* numpy's own ufuncs of the same names have the same identities (hypot 0,
    fmax and fmin reorderable without one). */
@@ -241,8 +247,10 @@ static ufunc_entry entries[] = {
     BINARY(nexttoward, real_2, PyUFunc_None),
     UNARY(round, rounding_1),
     UNARY(trunc, rounding_1),
-    {"lround", KESTLE_DOC_lround, long_1, NULL, NULL, orv_kestle_lroundl, NULL, NULL, NPY_LONG, PyUFunc_None},
-    {"llround", KESTLE_DOC_llround, llong_1, NULL, NULL, NULL, orv_kestle_llroundl, NULL, NPY_LONGLONG, PyUFunc_None},
+    {.name = "lround", .doc = KESTLE_DOC_lround, .kind = long_1, .fl = orv_kestle_lroundl, .result_type = NPY_LONG,
+     .identity = PyUFunc_None},
+    {.name = "llround", .doc = KESTLE_DOC_llround, .kind = llong_1, .fq = orv_kestle_llroundl,
+     .result_type = NPY_LONGLONG, .identity = PyUFunc_None},
     BINARY(fmax, select_2, PyUFunc_ReorderableNone),
     BINARY(fmin, select_2, PyUFunc_ReorderableNone),
     BINARY(copysign, select_2, PyUFunc_None),
@@ -256,10 +264,9 @@ static ufunc_entry entries[] = {
 
 static struct PyModuleDef module_def = {
     PyModuleDef_HEAD_INIT,
-    "_core",
-    "The ufuncs of orv_kestle_math: liborv_kestle_math_c99l for numpy's long double.",
-    -1,
-    NULL,
+    .m_name = "_core",
+    .m_doc = "The ufuncs of orv_kestle_math: liborv_kestle_math_c99l for numpy's long double.",
+    .m_size = -1,
 };
 
 PyMODINIT_FUNC PyInit__core(void) {
