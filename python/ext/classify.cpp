@@ -16,17 +16,26 @@ namespace {
 namespace tr1 = orv_kestle::math::tr1;
 
 template <class Stored, class Result, Result (*f)(long double)>
-void classify_loop(char** args, intptr_t const* dimensions, intptr_t const* steps) {
-  std::fexcept_t flags;
-  std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+inline void classify_elements(char** args, intptr_t n, intptr_t is, intptr_t os) {
   const char* in = args[0];
   char* out = args[1];
-  const intptr_t n = dimensions[0], is = steps[0], os = steps[1];
   for (intptr_t i = 0; i < n; i++, in += is, out += os) {
     long double x;
     std::memcpy(&x, in, sizeof x);
     const Stored r = static_cast<Stored>(f(x));
     std::memcpy(out, &r, sizeof r);
+  }
+}
+
+// Contiguous operands, numpy's usual case, step by constants.
+template <class Stored, class Result, Result (*f)(long double)>
+void classify_loop(char** args, intptr_t const* dimensions, intptr_t const* steps) {
+  std::fexcept_t flags;
+  std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+  if (steps[0] == sizeof(long double) && steps[1] == sizeof(Stored)) {
+    classify_elements<Stored, Result, f>(args, dimensions[0], sizeof(long double), sizeof(Stored));
+  } else {
+    classify_elements<Stored, Result, f>(args, dimensions[0], steps[0], steps[1]);
   }
   std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
 }

@@ -84,32 +84,113 @@ static inline unsigned argument_status(const char *p) {
   return 0;
 }
 
-/* The status for an errno report with result r. */
-static inline unsigned report_status(int e, long double r, int rounding) {
+/* The loops, one per function, each calling its function directly. An
+   element's arguments are examined for the invalid rule above on every call
+   (ALWAYS), or only after a call that reported or returned a NaN
+   (ON_REPORT): hypot, nextafter, nexttoward and the rounding functions
+   return a NaN or report for every NaN argument (docs/reference.md), and do
+   the same for the rejected encodings, which compare unordered as NaNs do
+   (tests/test_bits.py holds every function to the rule on every encoding it
+   draws); a few ns matter beside their cost. NEVER: copysign, fmax, fmin. */
+enum { args_always, args_on_report, args_never };
+
+/* The status of one element whose call set errno e or returned a NaN. */
+static inline unsigned element_status(int e, int result_is_infinite, int rounding) {
   if (e == EDOM) return status_invalid;
-  if (e == ERANGE) return rounding ? status_invalid : isinf(r) ? status_overflow : status_underflow;
+  if (e == ERANGE) return rounding ? status_invalid : result_is_infinite ? status_overflow : status_underflow;
   return 0;
 }
 
-typedef enum {
-  real_1,      /* g->g, reports through errno */
-  rounding_1,  /* g->g, ERANGE is a rounding error */
-  real_2,      /* gg->g, reports through errno */
-  select_2,    /* gg->g, selects or re-signs an argument: no report */
-  long_1,      /* g->l, ERANGE is a rounding error */
-  llong_1,     /* g->q, ERANGE is a rounding error */
-  classify_1,  /* g->i or g->?, classify.cpp */
-} loop_kind;
+/* A loop's body is an always-inlined function of the strides; the loop runs
+   it with constant strides for contiguous operands (numpy's usual case),
+   where the compiler then steps the pointers by constants. */
+#define KESTLE_LOOP(stem, nargs, result_size)                                                               \
+  static void loop_##stem(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data) {     \
+    (void)data;                                                                                             \
+    static const npy_intp contiguous[3] = {sizeof(long double), nargs == 2 ? sizeof(long double) : result_size, \
+                                           result_size};                                                    \
+    int is_contiguous = 1;                                                                                  \
+    for (int j = 0; j <= nargs; j++) is_contiguous &= steps[j] == contiguous[j];                            \
+    call_guard g;                                                                                           \
+    guard_enter(&g);                                                                                        \
+    const unsigned status = is_contiguous ? body_##stem(args, dimensions[0], contiguous)                    \
+                                          : body_##stem(args, dimensions[0], steps);                        \
+    guard_leave(&g, status);                                                                                \
+  }
+
+/* g->g and gg->g. */
+#define REAL_LOOP(stem, nargs, check, rounding, ...)                                                         \
+  static inline __attribute__((always_inline)) unsigned body_##stem(char **args, npy_intp n,                 \
+                                                                    npy_intp const *steps) {                 \
+    char *p[nargs + 1];                                                                                      \
+    for (int j = 0; j <= nargs; j++) p[j] = args[j];                                                         \
+    int *const err = &errno;                                                                                 \
+    unsigned status = 0;                                                                                     \
+    for (npy_intp i = 0; i < n; i++) {                                                                       \
+      long double a[2];                                                                                      \
+      for (int j = 0; j < nargs; j++) memcpy(&a[j], p[j], sizeof a[j]);                                      \
+      if (check == args_always)                                                                              \
+        for (int j = 0; j < nargs; j++) status |= argument_status(p[j]);                                     \
+      const long double r = orv_kestle_##stem##l(__VA_ARGS__);                                               \
+      if (__builtin_expect(*err != 0 || (check == args_on_report && r != r), 0)) {                           \
+        status |= element_status(*err, isinf(r), rounding);                                                  \
+        if (check == args_on_report)                                                                         \
+          for (int j = 0; j < nargs; j++) status |= argument_status(p[j]);                                   \
+        *err = 0;                                                                                            \
+      }                                                                                                      \
+      *(long double *)p[nargs] = r;                                                                          \
+      for (int j = 0; j <= nargs; j++) p[j] += steps[j];                                                     \
+    }                                                                                                        \
+    return status;                                                                                           \
+  }                                                                                                          \
+  KESTLE_LOOP(stem, nargs, sizeof(long double))
+
+/* g->l and g->q: every NaN-like argument is a rounding error (ERANGE). */
+#define INTEGER_LOOP(stem, type)                                                                             \
+  static inline __attribute__((always_inline)) unsigned body_##stem(char **args, npy_intp n,                 \
+                                                                    npy_intp const *steps) {                 \
+    char *in = args[0], *out = args[1];                                                                      \
+    int *const err = &errno;                                                                                 \
+    unsigned status = 0;                                                                                     \
+    for (npy_intp i = 0; i < n; i++, in += steps[0], out += steps[1]) {                                      \
+      long double x;                                                                                         \
+      memcpy(&x, in, sizeof x);                                                                              \
+      const type r = orv_kestle_##stem##l(x);                                                                \
+      if (__builtin_expect(*err != 0, 0)) {                                                                  \
+        status |= element_status(*err, 0, 1) | argument_status(in);                                          \
+        *err = 0;                                                                                            \
+      }                                                                                                      \
+      *(type *)out = r;                                                                                      \
+    }                                                                                                        \
+    return status;                                                                                           \
+  }                                                                                                          \
+  KESTLE_LOOP(stem, 1, sizeof(type))
+
+REAL_LOOP(erf, 1, args_always, 0, a[0])
+REAL_LOOP(erfc, 1, args_always, 0, a[0])
+REAL_LOOP(tgamma, 1, args_always, 0, a[0])
+REAL_LOOP(lgamma, 1, args_always, 0, a[0])
+REAL_LOOP(expm1, 1, args_always, 0, a[0])
+REAL_LOOP(log1p, 1, args_always, 0, a[0])
+REAL_LOOP(asinh, 1, args_always, 0, a[0])
+REAL_LOOP(acosh, 1, args_always, 0, a[0])
+REAL_LOOP(atanh, 1, args_always, 0, a[0])
+REAL_LOOP(cbrt, 1, args_always, 0, a[0])
+REAL_LOOP(round, 1, args_on_report, 1, a[0])
+REAL_LOOP(trunc, 1, args_on_report, 1, a[0])
+REAL_LOOP(hypot, 2, args_on_report, 0, a[0], a[1])
+REAL_LOOP(nextafter, 2, args_on_report, 0, a[0], a[1])
+REAL_LOOP(nexttoward, 2, args_on_report, 0, a[0], a[1])
+REAL_LOOP(fmax, 2, args_never, 0, a[0], a[1])
+REAL_LOOP(fmin, 2, args_never, 0, a[0], a[1])
+REAL_LOOP(copysign, 2, args_never, 0, a[0], a[1])
+INTEGER_LOOP(lround, npy_long)
+INTEGER_LOOP(llround, npy_longlong)
 
 typedef struct {
   const char *name;
   const char *doc;
-  loop_kind kind;
-  long double (*f1)(long double);
-  long double (*f2)(long double, long double);
-  long (*fl)(long double);
-  long long (*fq)(long double);
-  PyUFuncGenericFunction classify_loop;
+  int nin;
   char result_type;
   int identity;
   /* What PyUFunc_FromFuncAndData keeps pointers to. */
@@ -118,142 +199,39 @@ typedef struct {
   char types[3];
 } ufunc_entry;
 
-static void loop_real_1(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data) {
-  const ufunc_entry *e = data;
-  long double (*const f)(long double) = e->f1;
-  const int rounding = e->kind == rounding_1;
-  const char *in = args[0];
-  char *out = args[1];
-  const npy_intp n = dimensions[0], is = steps[0], os = steps[1];
-  call_guard g;
-  guard_enter(&g);
-  int *const err = &errno;
-  unsigned status = 0;
-  for (npy_intp i = 0; i < n; i++, in += is, out += os) {
-    long double x;
-    memcpy(&x, in, sizeof x);
-    status |= argument_status(in);
-    const long double r = f(x);
-    if (*err) {
-      status |= report_status(*err, r, rounding);
-      *err = 0;
-    }
-    *(long double *)out = r;
-  }
-  guard_leave(&g, status);
-}
-
-static void loop_real_2(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data) {
-  const ufunc_entry *e = data;
-  long double (*const f)(long double, long double) = e->f2;
-  const int reports = e->kind == real_2;
-  const char *in0 = args[0], *in1 = args[1];
-  char *out = args[2];
-  const npy_intp n = dimensions[0], is0 = steps[0], is1 = steps[1], os = steps[2];
-  call_guard g;
-  guard_enter(&g);
-  int *const err = &errno;
-  unsigned status = 0;
-  for (npy_intp i = 0; i < n; i++, in0 += is0, in1 += is1, out += os) {
-    long double x, y;
-    memcpy(&x, in0, sizeof x);
-    memcpy(&y, in1, sizeof y);
-    if (reports) status |= argument_status(in0) | argument_status(in1);
-    const long double r = f(x, y);
-    if (*err) {
-      status |= report_status(*err, r, 0);
-      *err = 0;
-    }
-    *(long double *)out = r;
-  }
-  /* copysign, fmax and fmin never write errno (the library's catalogue says
-     so and the tests check it), so their mapped status stays 0. */
-  guard_leave(&g, status);
-}
-
-static void loop_long_1(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data) {
-  const ufunc_entry *e = data;
-  long (*const f)(long double) = e->fl;
-  const char *in = args[0];
-  char *out = args[1];
-  const npy_intp n = dimensions[0], is = steps[0], os = steps[1];
-  call_guard g;
-  guard_enter(&g);
-  int *const err = &errno;
-  unsigned status = 0;
-  for (npy_intp i = 0; i < n; i++, in += is, out += os) {
-    long double x;
-    memcpy(&x, in, sizeof x);
-    status |= argument_status(in);
-    const long r = f(x);
-    if (*err) {
-      status |= report_status(*err, 0.0L, 1);
-      *err = 0;
-    }
-    *(npy_long *)out = r;
-  }
-  guard_leave(&g, status);
-}
-
-static void loop_llong_1(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data) {
-  const ufunc_entry *e = data;
-  long long (*const f)(long double) = e->fq;
-  const char *in = args[0];
-  char *out = args[1];
-  const npy_intp n = dimensions[0], is = steps[0], os = steps[1];
-  call_guard g;
-  guard_enter(&g);
-  int *const err = &errno;
-  unsigned status = 0;
-  for (npy_intp i = 0; i < n; i++, in += is, out += os) {
-    long double x;
-    memcpy(&x, in, sizeof x);
-    status |= argument_status(in);
-    const long long r = f(x);
-    if (*err) {
-      status |= report_status(*err, 0.0L, 1);
-      *err = 0;
-    }
-    *(npy_longlong *)out = r;
-  }
-  guard_leave(&g, status);
-}
-
-#define UNARY(stem, k) \
-  { .name = #stem, .doc = KESTLE_DOC_##stem, .kind = k, .f1 = orv_kestle_##stem##l, .result_type = NPY_LONGDOUBLE, \
-    .identity = PyUFunc_None }
-#define BINARY(stem, k, id) \
-  { .name = #stem, .doc = KESTLE_DOC_##stem, .kind = k, .f2 = orv_kestle_##stem##l, .result_type = NPY_LONGDOUBLE, \
-    .identity = id }
+#define UNARY(stem, type) \
+  { .name = #stem, .doc = KESTLE_DOC_##stem, .nin = 1, .result_type = type, .identity = PyUFunc_None, \
+    .loops = {loop_##stem} }
+#define BINARY(stem, id) \
+  { .name = #stem, .doc = KESTLE_DOC_##stem, .nin = 2, .result_type = NPY_LONGDOUBLE, .identity = id, \
+    .loops = {loop_##stem} }
 #define CLASSIFY(stem, type) \
-  { .name = #stem, .doc = KESTLE_DOC_##stem, .kind = classify_1, .classify_loop = kestle_py_##stem##_loop, \
-    .result_type = type, .identity = PyUFunc_None }
+  { .name = #stem, .doc = KESTLE_DOC_##stem, .nin = 1, .result_type = type, .identity = PyUFunc_None, \
+    .loops = {kestle_py_##stem##_loop} }
 
 /* numpy's own ufuncs of the same names have the same identities (hypot 0,
    fmax and fmin reorderable without one). */
 static ufunc_entry entries[] = {
-    UNARY(erf, real_1),
-    UNARY(erfc, real_1),
-    UNARY(tgamma, real_1),
-    UNARY(lgamma, real_1),
-    UNARY(expm1, real_1),
-    UNARY(log1p, real_1),
-    UNARY(asinh, real_1),
-    UNARY(acosh, real_1),
-    UNARY(atanh, real_1),
-    UNARY(cbrt, real_1),
-    BINARY(hypot, real_2, PyUFunc_Zero),
-    BINARY(nextafter, real_2, PyUFunc_None),
-    BINARY(nexttoward, real_2, PyUFunc_None),
-    UNARY(round, rounding_1),
-    UNARY(trunc, rounding_1),
-    {.name = "lround", .doc = KESTLE_DOC_lround, .kind = long_1, .fl = orv_kestle_lroundl, .result_type = NPY_LONG,
-     .identity = PyUFunc_None},
-    {.name = "llround", .doc = KESTLE_DOC_llround, .kind = llong_1, .fq = orv_kestle_llroundl,
-     .result_type = NPY_LONGLONG, .identity = PyUFunc_None},
-    BINARY(fmax, select_2, PyUFunc_ReorderableNone),
-    BINARY(fmin, select_2, PyUFunc_ReorderableNone),
-    BINARY(copysign, select_2, PyUFunc_None),
+    UNARY(erf, NPY_LONGDOUBLE),
+    UNARY(erfc, NPY_LONGDOUBLE),
+    UNARY(tgamma, NPY_LONGDOUBLE),
+    UNARY(lgamma, NPY_LONGDOUBLE),
+    UNARY(expm1, NPY_LONGDOUBLE),
+    UNARY(log1p, NPY_LONGDOUBLE),
+    UNARY(asinh, NPY_LONGDOUBLE),
+    UNARY(acosh, NPY_LONGDOUBLE),
+    UNARY(atanh, NPY_LONGDOUBLE),
+    UNARY(cbrt, NPY_LONGDOUBLE),
+    BINARY(hypot, PyUFunc_Zero),
+    BINARY(nextafter, PyUFunc_None),
+    BINARY(nexttoward, PyUFunc_None),
+    UNARY(round, NPY_LONGDOUBLE),
+    UNARY(trunc, NPY_LONGDOUBLE),
+    UNARY(lround, NPY_LONG),
+    UNARY(llround, NPY_LONGLONG),
+    BINARY(fmax, PyUFunc_ReorderableNone),
+    BINARY(fmin, PyUFunc_ReorderableNone),
+    BINARY(copysign, PyUFunc_None),
     CLASSIFY(fpclassify, NPY_INT),
     CLASSIFY(isnan, NPY_BOOL),
     CLASSIFY(isinf, NPY_BOOL),
@@ -276,17 +254,8 @@ PyMODINIT_FUNC PyInit__core(void) {
   if (!module) return NULL;
   for (size_t i = 0; i < sizeof entries / sizeof entries[0]; i++) {
     ufunc_entry *e = &entries[i];
-    int nin = 1;
-    switch (e->kind) {
-      case real_1:
-      case rounding_1: e->loops[0] = loop_real_1; break;
-      case real_2:
-      case select_2: e->loops[0] = loop_real_2; nin = 2; break;
-      case long_1: e->loops[0] = loop_long_1; break;
-      case llong_1: e->loops[0] = loop_llong_1; break;
-      case classify_1: e->loops[0] = e->classify_loop; break;
-    }
-    e->data[0] = e;
+    const int nin = e->nin;
+    e->data[0] = NULL;
     e->types[0] = NPY_LONGDOUBLE;
     e->types[1] = nin == 2 ? NPY_LONGDOUBLE : e->result_type;
     e->types[2] = e->result_type;

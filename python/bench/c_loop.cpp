@@ -1,0 +1,121 @@
+// The library's per-call cost in the ufuncs' setting, without numpy: a plain
+// loop out[i] = f(x[i]) (or f(x[i], y[i])) over the same contiguous arrays
+// the benchmark hands a ufunc, timed with the monotonic clock.
+//
+//   kestle_py_c_loop FUNCTION N REPEATS < arguments
+//
+// reads N long doubles (16 bytes each, numpy's layout) for x, and N more for
+// y if FUNCTION takes two, makes REPEATS passes over them and prints the
+// fastest pass in ns per element. The calls are direct, independent and
+// store their results, as the ufunc's loop does; what the ufunc adds on top
+// is its own loop: the errno and argument checks and numpy's dispatch.
+#include <cfenv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "orv_kestle_math_c99l.h"
+
+namespace {
+
+namespace tr1 = orv_kestle::math::tr1;
+
+template <class R, class F>
+double time_unary(F f, const std::vector<long double>& x, int repeats) {
+  std::vector<R> out(x.size());
+  double best = 1e300;
+  for (int r = 0; r < repeats; r++) {
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < x.size(); i++) out[i] = static_cast<R>(f(x[i]));
+    const auto stop = std::chrono::steady_clock::now();
+    best = std::min(best, std::chrono::duration<double, std::nano>(stop - start).count());
+  }
+  volatile R sink = out[x.size() / 2];
+  (void)sink;
+  return best / static_cast<double>(x.size());
+}
+
+template <class F>
+double time_binary(F f, const std::vector<long double>& x, const std::vector<long double>& y, int repeats) {
+  std::vector<long double> out(x.size());
+  double best = 1e300;
+  for (int r = 0; r < repeats; r++) {
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < x.size(); i++) out[i] = f(x[i], y[i]);
+    const auto stop = std::chrono::steady_clock::now();
+    best = std::min(best, std::chrono::duration<double, std::nano>(stop - start).count());
+  }
+  volatile long double sink = out[x.size() / 2];
+  (void)sink;
+  return best / static_cast<double>(x.size());
+}
+
+bool read_values(std::vector<long double>& v) {
+  return std::fread(v.data(), sizeof(long double), v.size(), stdin) == v.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s FUNCTION N REPEATS < arguments\n", argv[0]);
+    return 2;
+  }
+  const std::string name = argv[1];
+  const std::size_t n = std::strtoul(argv[2], nullptr, 10);
+  const int repeats = std::atoi(argv[3]);
+  std::vector<long double> x(n), y(n);
+  if (!read_values(x)) return 1;
+  // The exception flags as the benchmarks of bench/ set them: inexact alone,
+  // as in a program that has done some arithmetic (the flag guard of tgamma
+  // and lgamma costs more or less depending on them).
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::feraiseexcept(FE_INEXACT);
+
+  struct unary_entry {
+    const char* name;
+    long double (*f)(long double);
+  };
+  const unary_entry unary[] = {
+      {"erf", orv_kestle_erfl},     {"erfc", orv_kestle_erfcl},   {"tgamma", orv_kestle_tgammal},
+      {"lgamma", orv_kestle_lgammal}, {"expm1", orv_kestle_expm1l}, {"log1p", orv_kestle_log1pl},
+      {"asinh", orv_kestle_asinhl}, {"acosh", orv_kestle_acoshl}, {"atanh", orv_kestle_atanhl},
+      {"cbrt", orv_kestle_cbrtl},   {"round", orv_kestle_roundl}, {"trunc", orv_kestle_truncl},
+  };
+  struct binary_entry {
+    const char* name;
+    long double (*f)(long double, long double);
+  };
+  const binary_entry binary[] = {
+      {"hypot", orv_kestle_hypotl}, {"nextafter", orv_kestle_nextafterl}, {"nexttoward", orv_kestle_nexttowardl},
+      {"fmax", orv_kestle_fmaxl},   {"fmin", orv_kestle_fminl},           {"copysign", orv_kestle_copysignl},
+  };
+  double ns = -1;
+  for (const auto& e : unary) {
+    if (name == e.name) ns = time_unary<long double>(e.f, x, repeats);
+  }
+  for (const auto& e : binary) {
+    if (name == e.name) {
+      if (!read_values(y)) return 1;
+      ns = time_binary(e.f, x, y, repeats);
+    }
+  }
+  if (name == "lround") ns = time_unary<long>(orv_kestle_lroundl, x, repeats);
+  if (name == "llround") ns = time_unary<long long>(orv_kestle_llroundl, x, repeats);
+  if (name == "fpclassify") ns = time_unary<int>(tr1::fpclassify<long double>, x, repeats);
+  // A bool result is stored as numpy stores it, one byte each.
+  if (name == "isnan") ns = time_unary<unsigned char>(tr1::isnan<long double>, x, repeats);
+  if (name == "isinf") ns = time_unary<unsigned char>(tr1::isinf<long double>, x, repeats);
+  if (name == "isfinite") ns = time_unary<unsigned char>(tr1::isfinite<long double>, x, repeats);
+  if (name == "isnormal") ns = time_unary<unsigned char>(tr1::isnormal<long double>, x, repeats);
+  if (name == "signbit") ns = time_unary<unsigned char>(tr1::signbit<long double>, x, repeats);
+  if (ns < 0) {
+    std::fprintf(stderr, "%s: unknown function %s\n", argv[0], name.c_str());
+    return 2;
+  }
+  std::printf("%.3f\n", ns);
+  return 0;
+}
