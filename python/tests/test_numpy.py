@@ -272,18 +272,22 @@ def test_loops_run_without_the_gil():
     t = threading.Thread(target=spin)
     t.start()
     running.wait()
-    time.sleep(0.05)
+    # The other thread's pace while this one sleeps.
+    first = count[0]
+    time.sleep(0.1)
     before = count[0]
+    pace = (before - first) / 0.1
     start = time.perf_counter()
     k.erfc(x)
     elapsed = time.perf_counter() - start
     during = count[0] - before
     done.set()
     t.join()
-    # The loop takes a good part of a second; a loop holding the GIL lets
-    # the other thread run only in the switch intervals before it starts.
+    # A loop that held the GIL for its 0.1 s or more would let the other
+    # thread run one switch interval (5 ms) at most; without it, the other
+    # thread keeps a good part of its pace on another core.
     assert elapsed > 0.05
-    assert during > 1000
+    assert during > 0.1 * pace * elapsed, (during, pace, elapsed)
 
 
 def test_version_is_the_project_version():
