@@ -187,6 +187,7 @@ def main():
     parser.add_argument("--elements", type=int, default=10**6)
     parser.add_argument("--repeats", type=int, default=7)
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--cpu", type=int, help="the CPU to run on (default: the highest this process may use)")
     parser.add_argument("--mpmath-sample", type=int, default=2000)
     parser.add_argument("--dask-elements", type=int, default=8 * 10**6)
     parser.add_argument("--dask-chunks", type=int, default=32)
@@ -194,11 +195,16 @@ def main():
     parser.add_argument("--only", nargs="*", help="the ufuncs to measure (default: all)")
     options = parser.parse_args()
 
+    allowed = os.sched_getaffinity(0)
     loop = build_c_loop(options.build_dir.resolve())
+    # One CPU for this process and the C loop's, which inherits it: both
+    # sides run on the same core, caches and clock.
+    cpu = options.cpu if options.cpu is not None else max(os.sched_getaffinity(0))
+    os.sched_setaffinity(0, {cpu})
     figures, commit = performance_figures()
     g = np.random.default_rng(20261221)
     print(f"orv_kestle_math {k.__version__}, numpy {np.__version__}, {options.elements} elements, "
-          f"fastest of {options.rounds} x {options.repeats}; load average {os.getloadavg()[0]:.2f}; bench/ figures of {commit}\n")
+          f"fastest of {options.rounds} x {options.repeats} on CPU {cpu}; load average {os.getloadavg()[0]:.2f}; bench/ figures of {commit}\n")
     print("| ufunc | arguments | ufunc ns/element | C loop ns/element | overhead | bench/ thr ns | mpmath ns |")
     print("|---|---|---:|---:|---:|---:|---:|")
     for name, xs, ys, what, bench_key, mp_function in CASES:
@@ -221,6 +227,7 @@ def main():
               f"{options.dask_chunks} chunks of [0.5, 1.5)\n")
         print("| threads | seconds | ns/element | speed-up |")
         print("|---:|---:|---:|---:|")
+        os.sched_setaffinity(0, allowed)
         rows = dask_scaling(options.dask_elements, options.dask_chunks, 3)
         for threads, seconds, ns in rows:
             print(f"| {threads} | {seconds:.3f} | {ns:.1f} | {rows[0][1] / seconds:.2f} |")

@@ -15,17 +15,42 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
+
+#include <sys/mman.h>
 
 #include "orv_kestle_math_c99l.h"
 
 namespace {
 
+// Memory as numpy allocates a large array on Linux: asking for huge pages
+// (numpy madvises MADV_HUGEPAGE for allocations of 4 MiB and more), so that
+// both sides see the same translation costs.
+template <class T>
+struct huge_array {
+  T* data = nullptr;
+  std::size_t n = 0;
+  explicit huge_array(std::size_t count) : n(count) {
+    const std::size_t page = std::size_t{1} << 21;
+    const std::size_t bytes = (count * sizeof(T) + page - 1) / page * page;
+    data = static_cast<T*>(std::aligned_alloc(page, bytes));
+    if (!data) std::abort();
+    madvise(data, bytes, MADV_HUGEPAGE);
+    std::memset(static_cast<void*>(data), 0, bytes);
+  }
+  ~huge_array() { std::free(data); }
+  huge_array(const huge_array&) = delete;
+  huge_array& operator=(const huge_array&) = delete;
+  T& operator[](std::size_t i) { return data[i]; }
+  const T& operator[](std::size_t i) const { return data[i]; }
+  std::size_t size() const { return n; }
+};
+using values = huge_array<long double>;
+
 namespace tr1 = orv_kestle::math::tr1;
 
 template <class R, class F>
-double time_unary(F f, const std::vector<long double>& x, int repeats) {
-  std::vector<R> out(x.size());
+double time_unary(F f, const values& x, int repeats) {
+  huge_array<R> out(x.size());
   double best = 1e300;
   for (int r = 0; r < repeats; r++) {
     const auto start = std::chrono::steady_clock::now();
@@ -39,8 +64,8 @@ double time_unary(F f, const std::vector<long double>& x, int repeats) {
 }
 
 template <class F>
-double time_binary(F f, const std::vector<long double>& x, const std::vector<long double>& y, int repeats) {
-  std::vector<long double> out(x.size());
+double time_binary(F f, const values& x, const values& y, int repeats) {
+  values out(x.size());
   double best = 1e300;
   for (int r = 0; r < repeats; r++) {
     const auto start = std::chrono::steady_clock::now();
@@ -53,8 +78,8 @@ double time_binary(F f, const std::vector<long double>& x, const std::vector<lon
   return best / static_cast<double>(x.size());
 }
 
-bool read_values(std::vector<long double>& v) {
-  return std::fread(v.data(), sizeof(long double), v.size(), stdin) == v.size();
+bool read_values(values& v) {
+  return std::fread(v.data, sizeof(long double), v.size(), stdin) == v.size();
 }
 
 }  // namespace
@@ -67,7 +92,7 @@ int main(int argc, char** argv) {
   const std::string name = argv[1];
   const std::size_t n = std::strtoul(argv[2], nullptr, 10);
   const int repeats = std::atoi(argv[3]);
-  std::vector<long double> x(n), y(n);
+  values x(n), y(n);
   if (!read_values(x)) return 1;
   // The exception flags as the benchmarks of bench/ set them: inexact alone,
   // as in a program that has done some arithmetic (the flag guard of tgamma

@@ -86,13 +86,17 @@ static inline unsigned argument_status(const char *p) {
 
 /* The loops, one per function, each calling its function directly. An
    element's arguments are examined for the invalid rule above on every call
-   (ALWAYS), or only after a call that reported or returned a NaN
-   (ON_REPORT): hypot, nextafter, nexttoward and the rounding functions
-   return a NaN or report for every NaN argument (docs/reference.md), and do
-   the same for the rejected encodings, which compare unordered as NaNs do
-   (tests/test_bits.py holds every function to the rule on every encoding it
-   draws); a few ns matter beside their cost. NEVER: copysign, fmax, fmin. */
-enum { args_always, args_on_report, args_never };
+   (args_always), only after a call that reported or returned a NaN
+   (args_on_report), only after a call that reported (args_on_errno), or
+   never (copysign, fmax, fmin). hypot, nextafter and nexttoward return a NaN
+   or report for every NaN argument, and round and trunc report a rounding
+   error for each (docs/reference.md); they do the same for the rejected
+   encodings, which compare unordered as NaNs do. tests/test_bits.py holds
+   every function to the rule on every encoding it draws, so a change there
+   shows. Beside these functions' few ns per call the check matters; beside
+   the others' 30 ns and more it does not, and asinh and atanh return some
+   rejected encodings as they are, without a report. */
+enum { args_always, args_on_report, args_on_errno, args_never };
 
 /* The status of one element whose call set errno e or returned a NaN. */
 static inline unsigned element_status(int e, int result_is_infinite, int rounding) {
@@ -134,7 +138,7 @@ static inline unsigned element_status(int e, int result_is_infinite, int roundin
       const long double r = orv_kestle_##stem##l(__VA_ARGS__);                                               \
       if (__builtin_expect(*err != 0 || (check == args_on_report && r != r), 0)) {                           \
         status |= element_status(*err, isinf(r), rounding);                                                  \
-        if (check == args_on_report)                                                                         \
+        if (check == args_on_report || check == args_on_errno)                                               \
           for (int j = 0; j < nargs; j++) status |= argument_status(p[j]);                                   \
         *err = 0;                                                                                            \
       }                                                                                                      \
@@ -176,8 +180,8 @@ REAL_LOOP(asinh, 1, args_always, 0, a[0])
 REAL_LOOP(acosh, 1, args_always, 0, a[0])
 REAL_LOOP(atanh, 1, args_always, 0, a[0])
 REAL_LOOP(cbrt, 1, args_always, 0, a[0])
-REAL_LOOP(round, 1, args_on_report, 1, a[0])
-REAL_LOOP(trunc, 1, args_on_report, 1, a[0])
+REAL_LOOP(round, 1, args_on_errno, 1, a[0])
+REAL_LOOP(trunc, 1, args_on_errno, 1, a[0])
 REAL_LOOP(hypot, 2, args_on_report, 0, a[0], a[1])
 REAL_LOOP(nextafter, 2, args_on_report, 0, a[0], a[1])
 REAL_LOOP(nexttoward, 2, args_on_report, 0, a[0], a[1])
