@@ -3,18 +3,20 @@
 doubles, beside the library's own per-call cost and mpmath's, and dask's
 threaded scheduler at 1, 2, 4 and 8 threads. Prints Markdown tables.
 
-    python bench/bench_ufuncs.py [--elements N] [--repeats R]
+    python bench/bench_ufuncs.py [--elements N] [--passes P] [--only NAME ...]
 
 Run it with the interpreter the package is installed for (a venv of
 /usr/bin/python3, docs/python.md). Columns:
 
-- ufunc: the fastest of R calls f(x, out=out) over N elements, in ns per
+- ufunc: the fastest of P calls f(x, out=out) over N elements, in ns per
   element (out preallocated: the loop, numpy's dispatch, no allocation),
-  in --rounds rounds that alternate with the C loop's.
+  alternating one by one with the C loop's passes, on one CPU (the idlest
+  when the run starts) for this process and the C loop's.
 - C loop: the same arguments, in the same memory layout, through
   kestle_py_c_loop (bench/c_loop.cpp, built here with the project's CMake on
-  the same static archive): out[i] = f(x[i]) in plain C++, the fastest of R
-  passes, with the exception flags set to inexact as bench/ sets them. overhead = ufunc / C loop - 1, what the ufunc adds to the call.
+  the same static archive): out[i] = f(x[i]) in plain C++ over huge-page
+  memory as numpy's, the fastest of P passes, with the exception flags set
+  to inexact as bench/ sets them. overhead = ufunc / C loop - 1, what the ufunc adds to the call.
 - bench/ thr: the library's throughput figure for the same regime from
   docs/performance.md (Google Benchmark, 1024 arguments cycled in the
   first-level cache, on the commit that report names).
@@ -130,23 +132,60 @@ def build_c_loop(build_dir):
     return build_dir / "python" / "kestle_py_c_loop"
 
 
-def c_loop_ns(loop, name, args, repeats):
-    data = b"".join(np.ascontiguousarray(a, dtype=np.longdouble).tobytes() for a in args)
-    out = subprocess.run([str(loop), name, str(args[0].size), str(repeats)], input=data, check=True,
-                         capture_output=True)
-    return float(out.stdout)
+class CLoop:
+    """kestle_py_c_loop on the same arguments, one timed pass per request."""
+
+    def __init__(self, loop, name, args):
+        self.process = subprocess.Popen([str(loop), name, str(args[0].size)], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE)
+        for a in args:
+            self.process.stdin.write(np.ascontiguousarray(a, dtype=np.longdouble).tobytes())
+        self.process.stdin.flush()
+
+    def ns(self):
+        self.process.stdin.write(b"\n")
+        self.process.stdin.flush()
+        return float(self.process.stdout.readline())
+
+    def close(self):
+        self.process.stdin.close()
+        if self.process.wait() != 0:
+            raise RuntimeError("kestle_py_c_loop failed")
 
 
-def ufunc_ns(f, args, repeats):
+def measure(f, loop, name, args, passes):
+    """The fastest of `passes` ufunc passes and of as many C loop passes,
+    alternating one by one, so that a change in the machine's load reaches
+    both sides alike."""
     out = np.empty(args[0].shape, dtype=f.types[0][-1])
-    best = float("inf")
+    c = CLoop(loop, name, args)
+    ours = reference = float("inf")
     with np.errstate(all="ignore"):
         f(*args, out=out)
-        for _ in range(repeats):
+        c.ns()
+        for _ in range(passes):
             start = time.perf_counter_ns()
             f(*args, out=out)
-            best = min(best, time.perf_counter_ns() - start)
-    return best / args[0].size
+            ours = min(ours, (time.perf_counter_ns() - start) / args[0].size)
+            reference = min(reference, c.ns())
+    c.close()
+    return ours, reference
+
+
+def idlest_cpu(allowed):
+    """The allowed CPU that was idle longest over a quarter of a second."""
+    def idle():
+        times = {}
+        with open("/proc/stat") as f:
+            for line in f:
+                fields = line.split()
+                if fields[0].startswith("cpu") and fields[0] != "cpu":
+                    times[int(fields[0][3:])] = int(fields[4]) + int(fields[5])
+        return times
+    first = idle()
+    time.sleep(0.25)
+    second = idle()
+    return max(allowed, key=lambda c: second.get(c, 0) - first.get(c, 0))
 
 
 def mpmath_ns(mp_function, args, sample):
@@ -185,9 +224,8 @@ def dask_scaling(elements, chunks, repeats):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--elements", type=int, default=10**6)
-    parser.add_argument("--repeats", type=int, default=7)
-    parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--cpu", type=int, help="the CPU to run on (default: the highest this process may use)")
+    parser.add_argument("--passes", type=int, default=15)
+    parser.add_argument("--cpu", type=int, help="the CPU to run on (default: the idlest this process may use)")
     parser.add_argument("--mpmath-sample", type=int, default=2000)
     parser.add_argument("--dask-elements", type=int, default=8 * 10**6)
     parser.add_argument("--dask-chunks", type=int, default=32)
@@ -199,24 +237,19 @@ def main():
     loop = build_c_loop(options.build_dir.resolve())
     # One CPU for this process and the C loop's, which inherits it: both
     # sides run on the same core, caches and clock.
-    cpu = options.cpu if options.cpu is not None else max(os.sched_getaffinity(0))
+    cpu = options.cpu if options.cpu is not None else idlest_cpu(allowed)
     os.sched_setaffinity(0, {cpu})
     figures, commit = performance_figures()
     g = np.random.default_rng(20261221)
     print(f"orv_kestle_math {k.__version__}, numpy {np.__version__}, {options.elements} elements, "
-          f"fastest of {options.rounds} x {options.repeats} on CPU {cpu}; load average {os.getloadavg()[0]:.2f}; bench/ figures of {commit}\n")
+          f"fastest of {options.passes} alternating passes on CPU {cpu}; load average {os.getloadavg()[0]:.2f}; bench/ figures of {commit}\n")
     print("| ufunc | arguments | ufunc ns/element | C loop ns/element | overhead | bench/ thr ns | mpmath ns |")
     print("|---|---|---:|---:|---:|---:|---:|")
     for name, xs, ys, what, bench_key, mp_function in CASES:
         if options.only and name not in options.only:
             continue
         args = [xs(g, options.elements)] + ([ys(g, options.elements)] if ys else [])
-        # Alternating rounds, the fastest of each: a change in the machine's
-        # load reaches both sides alike.
-        ours = reference = float("inf")
-        for _ in range(options.rounds):
-            ours = min(ours, ufunc_ns(getattr(k, name), args, options.repeats))
-            reference = min(reference, c_loop_ns(loop, name, args, options.repeats))
+        ours, reference = measure(getattr(k, name), loop, name, args, options.passes)
         bench = figures.get(bench_key, "–") if bench_key else "–"
         mp = f"{mpmath_ns(mp_function, args, options.mpmath_sample):.0f}" if mp_function else "–"
         print(f"| {name} | {what} | {ours:.1f} | {reference:.1f} | {100 * (ours / reference - 1):+.1f}% | "

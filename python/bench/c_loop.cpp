@@ -2,11 +2,12 @@
 // loop out[i] = f(x[i]) (or f(x[i], y[i])) over the same contiguous arrays
 // the benchmark hands a ufunc, timed with the monotonic clock.
 //
-//   kestle_py_c_loop FUNCTION N REPEATS < arguments
+//   kestle_py_c_loop FUNCTION N < arguments, then one line per pass
 //
 // reads N long doubles (16 bytes each, numpy's layout) for x, and N more for
-// y if FUNCTION takes two, makes REPEATS passes over them and prints the
-// fastest pass in ns per element. The calls are direct, independent and
+// y if FUNCTION takes two; then, for every line that follows on its input,
+// makes one pass over them and prints its time in ns per element, so that
+// the benchmark can alternate its passes with the ufunc's. The calls are direct, independent and
 // store their results, as the ufunc's loop does; what the ufunc adds on top
 // is its own loop: the errno and argument checks and numpy's dispatch.
 #include <cfenv>
@@ -48,34 +49,33 @@ using values = huge_array<long double>;
 
 namespace tr1 = orv_kestle::math::tr1;
 
-template <class R, class F>
-double time_unary(F f, const values& x, int repeats) {
-  huge_array<R> out(x.size());
-  double best = 1e300;
-  for (int r = 0; r < repeats; r++) {
+// One pass per line of input, each timed on its own.
+template <class Pass>
+void serve(Pass pass, std::size_t n) {
+  char line[16];
+  while (std::fgets(line, sizeof line, stdin)) {
     const auto start = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; i < x.size(); i++) out[i] = static_cast<R>(f(x[i]));
+    pass();
     const auto stop = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double, std::nano>(stop - start).count());
+    std::printf("%.4f\n", std::chrono::duration<double, std::nano>(stop - start).count() / static_cast<double>(n));
+    std::fflush(stdout);
   }
-  volatile R sink = out[x.size() / 2];
-  (void)sink;
-  return best / static_cast<double>(x.size());
+}
+
+template <class R, class F>
+void time_unary(F f, const values& x) {
+  huge_array<R> out(x.size());
+  serve([&] {
+    for (std::size_t i = 0; i < x.size(); i++) out[i] = static_cast<R>(f(x[i]));
+  }, x.size());
 }
 
 template <class F>
-double time_binary(F f, const values& x, const values& y, int repeats) {
+void time_binary(F f, const values& x, const values& y) {
   values out(x.size());
-  double best = 1e300;
-  for (int r = 0; r < repeats; r++) {
-    const auto start = std::chrono::steady_clock::now();
+  serve([&] {
     for (std::size_t i = 0; i < x.size(); i++) out[i] = f(x[i], y[i]);
-    const auto stop = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double, std::nano>(stop - start).count());
-  }
-  volatile long double sink = out[x.size() / 2];
-  (void)sink;
-  return best / static_cast<double>(x.size());
+  }, x.size());
 }
 
 bool read_values(values& v) {
@@ -85,13 +85,12 @@ bool read_values(values& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s FUNCTION N REPEATS < arguments\n", argv[0]);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s FUNCTION N < arguments\n", argv[0]);
     return 2;
   }
   const std::string name = argv[1];
   const std::size_t n = std::strtoul(argv[2], nullptr, 10);
-  const int repeats = std::atoi(argv[3]);
   values x(n), y(n);
   if (!read_values(x)) return 1;
   // The exception flags as the benchmarks of bench/ set them: inexact alone,
@@ -118,29 +117,24 @@ int main(int argc, char** argv) {
       {"hypot", orv_kestle_hypotl}, {"nextafter", orv_kestle_nextafterl}, {"nexttoward", orv_kestle_nexttowardl},
       {"fmax", orv_kestle_fmaxl},   {"fmin", orv_kestle_fminl},           {"copysign", orv_kestle_copysignl},
   };
-  double ns = -1;
   for (const auto& e : unary) {
-    if (name == e.name) ns = time_unary<long double>(e.f, x, repeats);
+    if (name == e.name) return time_unary<long double>(e.f, x), 0;
   }
   for (const auto& e : binary) {
     if (name == e.name) {
       if (!read_values(y)) return 1;
-      ns = time_binary(e.f, x, y, repeats);
+      return time_binary(e.f, x, y), 0;
     }
   }
-  if (name == "lround") ns = time_unary<long>(orv_kestle_lroundl, x, repeats);
-  if (name == "llround") ns = time_unary<long long>(orv_kestle_llroundl, x, repeats);
-  if (name == "fpclassify") ns = time_unary<int>(tr1::fpclassify<long double>, x, repeats);
+  if (name == "lround") return time_unary<long>(orv_kestle_lroundl, x), 0;
+  if (name == "llround") return time_unary<long long>(orv_kestle_llroundl, x), 0;
+  if (name == "fpclassify") return time_unary<int>(tr1::fpclassify<long double>, x), 0;
   // A bool result is stored as numpy stores it, one byte each.
-  if (name == "isnan") ns = time_unary<unsigned char>(tr1::isnan<long double>, x, repeats);
-  if (name == "isinf") ns = time_unary<unsigned char>(tr1::isinf<long double>, x, repeats);
-  if (name == "isfinite") ns = time_unary<unsigned char>(tr1::isfinite<long double>, x, repeats);
-  if (name == "isnormal") ns = time_unary<unsigned char>(tr1::isnormal<long double>, x, repeats);
-  if (name == "signbit") ns = time_unary<unsigned char>(tr1::signbit<long double>, x, repeats);
-  if (ns < 0) {
-    std::fprintf(stderr, "%s: unknown function %s\n", argv[0], name.c_str());
-    return 2;
-  }
-  std::printf("%.3f\n", ns);
-  return 0;
+  if (name == "isnan") return time_unary<unsigned char>(tr1::isnan<long double>, x), 0;
+  if (name == "isinf") return time_unary<unsigned char>(tr1::isinf<long double>, x), 0;
+  if (name == "isfinite") return time_unary<unsigned char>(tr1::isfinite<long double>, x), 0;
+  if (name == "isnormal") return time_unary<unsigned char>(tr1::isnormal<long double>, x), 0;
+  if (name == "signbit") return time_unary<unsigned char>(tr1::signbit<long double>, x), 0;
+  std::fprintf(stderr, "%s: unknown function %s\n", argv[0], name.c_str());
+  return 2;
 }
