@@ -65,22 +65,24 @@ void serve(Pass pass, std::size_t n) {
 template <class R, class F>
 void time_unary(F f, const values& x) {
   huge_array<R> out(x.size());
-  serve([&] {
-    for (std::size_t i = 0; i < x.size(); i++) out[i] = static_cast<R>(f(x[i]));
-  }, x.size());
+  serve(
+      [&] {
+        for (std::size_t i = 0; i < x.size(); i++) out[i] = static_cast<R>(f(x[i]));
+      },
+      x.size());
 }
 
 template <class F>
 void time_binary(F f, const values& x, const values& y) {
   values out(x.size());
-  serve([&] {
-    for (std::size_t i = 0; i < x.size(); i++) out[i] = f(x[i], y[i]);
-  }, x.size());
+  serve(
+      [&] {
+        for (std::size_t i = 0; i < x.size(); i++) out[i] = f(x[i], y[i]);
+      },
+      x.size());
 }
 
-bool read_values(values& v) {
-  return std::fread(v.data, sizeof(long double), v.size(), stdin) == v.size();
-}
+bool read_values(values& v) { return std::fread(v.data, sizeof(long double), v.size(), stdin) == v.size(); }
 
 }  // namespace
 
@@ -104,10 +106,10 @@ int main(int argc, char** argv) {
     long double (*f)(long double);
   };
   const unary_entry unary[] = {
-      {"erf", orv_kestle_erfl},     {"erfc", orv_kestle_erfcl},   {"tgamma", orv_kestle_tgammal},
+      {"erf", orv_kestle_erfl},       {"erfc", orv_kestle_erfcl},   {"tgamma", orv_kestle_tgammal},
       {"lgamma", orv_kestle_lgammal}, {"expm1", orv_kestle_expm1l}, {"log1p", orv_kestle_log1pl},
-      {"asinh", orv_kestle_asinhl}, {"acosh", orv_kestle_acoshl}, {"atanh", orv_kestle_atanhl},
-      {"cbrt", orv_kestle_cbrtl},   {"round", orv_kestle_roundl}, {"trunc", orv_kestle_truncl},
+      {"asinh", orv_kestle_asinhl},   {"acosh", orv_kestle_acoshl}, {"atanh", orv_kestle_atanhl},
+      {"cbrt", orv_kestle_cbrtl},     {"round", orv_kestle_roundl}, {"trunc", orv_kestle_truncl},
   };
   struct binary_entry {
     const char* name;

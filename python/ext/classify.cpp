@@ -42,9 +42,9 @@ void classify_loop(char** args, intptr_t const* dimensions, intptr_t const* step
 
 }  // namespace
 
-#define KESTLE_PY_DEFINE(name, Stored, Result)                      \
-  extern "C" KESTLE_PY_CLASSIFY_LOOP(name) {                        \
-    (void)data;                                                     \
+#define KESTLE_PY_DEFINE(name, Stored, Result)                                      \
+  extern "C" KESTLE_PY_CLASSIFY_LOOP(name) {                                        \
+    (void)data;                                                                     \
     classify_loop<Stored, Result, tr1::name<long double>>(args, dimensions, steps); \
   }
 

@@ -10,8 +10,9 @@
  * Reports. The library reports through errno; numpy through the
  * floating-point status that np.errstate governs, which it reads from the
  * processor's exception flags after the loop. Around its calls a loop saves
- * the caller's errno and exception flags, resets errno to 0 and, after every
- * call that set it, maps the report of that element:
+ * the caller's errno and exception flags, resets errno to 0 and maps every
+ * element's report (after each call that set errno; the rounding functions,
+ * whose every report maps to invalid, after their last call):
  *   EDOM (domain and pole errors)                  -> invalid
  *   ERANGE from round, trunc, lround, llround      -> invalid (a rounding error)
  *   ERANGE with an infinite result                 -> overflow
@@ -87,107 +88,104 @@ static inline unsigned argument_status(const char *p) {
 /* The loops, one per function, each calling its function directly. An
    element's arguments are examined for the invalid rule above on every call
    (args_always), only after a call that reported or returned a NaN
-   (args_on_report), only after a call that reported (args_on_errno), or
-   never (copysign, fmax, fmin). hypot, nextafter and nexttoward return a NaN
-   or report for every NaN argument, and round and trunc report a rounding
-   error for each (docs/reference.md); they do the same for the rejected
-   encodings, which compare unordered as NaNs do. tests/test_bits.py holds
-   every function to the rule on every encoding it draws, so a change there
-   shows. Beside these functions' few ns per call the check matters; beside
-   the others' 30 ns and more it does not, and asinh and atanh return some
-   rejected encodings as they are, without a report. */
-enum { args_always, args_on_report, args_on_errno, args_never };
+   (args_on_report), or never (args_never: copysign, fmax and fmin, which
+   never write errno either, so their loops do not look at it). hypot,
+   nextafter and nexttoward return a NaN or report for every NaN argument
+   (docs/reference.md), and do the same for the rejected encodings, which
+   compare unordered as NaNs do. The rounding functions (args_rounding)
+   report a rounding error for every NaN-like or out-of-range argument and
+   nothing else, and every report of theirs maps to invalid: their loops
+   read errno once, after the last call.
+   tests/test_bits.py holds every function to the rule, and to its errno, on
+   every encoding it draws, so a change there shows. Beside these functions'
+   few ns per call the checks matter; beside the others' 30 ns and more they
+   do not, and asinh and atanh return some rejected encodings as they are,
+   without a report. */
+enum { args_always, args_on_report, args_rounding, args_never };
 
 /* The status of one element whose call set errno e or returned a NaN. */
-static inline unsigned element_status(int e, int result_is_infinite, int rounding) {
+static inline unsigned element_status(int e, int result_is_infinite) {
   if (e == EDOM) return status_invalid;
-  if (e == ERANGE) return rounding ? status_invalid : result_is_infinite ? status_overflow : status_underflow;
+  if (e == ERANGE) return result_is_infinite ? status_overflow : status_underflow;
   return 0;
 }
 
 /* A loop's body is an always-inlined function of the strides; the loop runs
    it with constant strides for contiguous operands (numpy's usual case),
    where the compiler then steps the pointers by constants. */
-#define KESTLE_LOOP(stem, nargs, result_size)                                                               \
-  static void loop_##stem(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data) {     \
-    (void)data;                                                                                             \
+#define KESTLE_LOOP(stem, nargs, result_size)                                                                   \
+  static void loop_##stem(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data) {         \
+    (void)data;                                                                                                 \
     static const npy_intp contiguous[3] = {sizeof(long double), nargs == 2 ? sizeof(long double) : result_size, \
-                                           result_size};                                                    \
-    int is_contiguous = 1;                                                                                  \
-    for (int j = 0; j <= nargs; j++) is_contiguous &= steps[j] == contiguous[j];                            \
-    call_guard g;                                                                                           \
-    guard_enter(&g);                                                                                        \
-    const unsigned status = is_contiguous ? body_##stem(args, dimensions[0], contiguous)                    \
-                                          : body_##stem(args, dimensions[0], steps);                        \
-    guard_leave(&g, status);                                                                                \
+                                           result_size};                                                        \
+    int is_contiguous = 1;                                                                                      \
+    for (int j = 0; j <= nargs; j++) is_contiguous &= steps[j] == contiguous[j];                                \
+    call_guard g;                                                                                               \
+    guard_enter(&g);                                                                                            \
+    const unsigned status =                                                                                     \
+        is_contiguous ? body_##stem(args, dimensions[0], contiguous) : body_##stem(args, dimensions[0], steps); \
+    guard_leave(&g, status);                                                                                    \
   }
 
-/* g->g and gg->g. */
-#define REAL_LOOP(stem, nargs, check, rounding, ...)                                                         \
-  static inline __attribute__((always_inline)) unsigned body_##stem(char **args, npy_intp n,                 \
-                                                                    npy_intp const *steps) {                 \
-    char *p[nargs + 1];                                                                                      \
-    for (int j = 0; j <= nargs; j++) p[j] = args[j];                                                         \
-    int *const err = &errno;                                                                                 \
-    unsigned status = 0;                                                                                     \
-    for (npy_intp i = 0; i < n; i++) {                                                                       \
-      long double a[2];                                                                                      \
-      for (int j = 0; j < nargs; j++) memcpy(&a[j], p[j], sizeof a[j]);                                      \
-      if (check == args_always)                                                                              \
-        for (int j = 0; j < nargs; j++) status |= argument_status(p[j]);                                     \
-      const long double r = orv_kestle_##stem##l(__VA_ARGS__);                                               \
-      if (__builtin_expect(*err != 0 || (check == args_on_report && r != r), 0)) {                           \
-        status |= element_status(*err, isinf(r), rounding);                                                  \
-        if (check == args_on_report || check == args_on_errno)                                               \
-          for (int j = 0; j < nargs; j++) status |= argument_status(p[j]);                                   \
-        *err = 0;                                                                                            \
-      }                                                                                                      \
-      *(long double *)p[nargs] = r;                                                                          \
-      for (int j = 0; j <= nargs; j++) p[j] += steps[j];                                                     \
-    }                                                                                                        \
-    return status;                                                                                           \
-  }                                                                                                          \
+/* g->g and gg->g. The pointers are named, not an array, so that they stay
+   in registers. */
+#define REAL_LOOP(stem, nargs, check, ...)                                                                            \
+  static inline __attribute__((always_inline)) unsigned body_##stem(char **args, npy_intp n, npy_intp const *steps) { \
+    char *in0 = args[0], *in1 = args[nargs - 1], *out = args[nargs];                                                  \
+    const npy_intp s0 = steps[0], s1 = steps[nargs - 1], so = steps[nargs];                                           \
+    int *const err = &errno;                                                                                          \
+    unsigned status = 0;                                                                                              \
+    for (npy_intp i = 0; i < n; i++, in0 += s0, in1 += s1, out += so) {                                               \
+      long double x, y;                                                                                               \
+      memcpy(&x, in0, sizeof x);                                                                                      \
+      memcpy(&y, in1, sizeof y);                                                                                      \
+      if (check == args_always) status |= argument_status(in0) | (nargs == 2 ? argument_status(in1) : 0);             \
+      const long double r = orv_kestle_##stem##l(__VA_ARGS__);                                                        \
+      if ((check == args_always || check == args_on_report) &&                                                        \
+          __builtin_expect(*err != 0 || (check == args_on_report && r != r), 0)) {                                    \
+        status |= element_status(*err, isinf(r));                                                                     \
+        if (check == args_on_report) status |= argument_status(in0) | (nargs == 2 ? argument_status(in1) : 0);        \
+        *err = 0;                                                                                                     \
+      }                                                                                                               \
+      *(long double *)out = r;                                                                                        \
+    }                                                                                                                 \
+    if (check == args_rounding && *err != 0) status |= status_invalid;                                                \
+    return status;                                                                                                    \
+  }                                                                                                                   \
   KESTLE_LOOP(stem, nargs, sizeof(long double))
 
-/* g->l and g->q: every NaN-like argument is a rounding error (ERANGE). */
-#define INTEGER_LOOP(stem, type)                                                                             \
-  static inline __attribute__((always_inline)) unsigned body_##stem(char **args, npy_intp n,                 \
-                                                                    npy_intp const *steps) {                 \
-    char *in = args[0], *out = args[1];                                                                      \
-    int *const err = &errno;                                                                                 \
-    unsigned status = 0;                                                                                     \
-    for (npy_intp i = 0; i < n; i++, in += steps[0], out += steps[1]) {                                      \
-      long double x;                                                                                         \
-      memcpy(&x, in, sizeof x);                                                                              \
-      const type r = orv_kestle_##stem##l(x);                                                                \
-      if (__builtin_expect(*err != 0, 0)) {                                                                  \
-        status |= element_status(*err, 0, 1) | argument_status(in);                                          \
-        *err = 0;                                                                                            \
-      }                                                                                                      \
-      *(type *)out = r;                                                                                      \
-    }                                                                                                        \
-    return status;                                                                                           \
-  }                                                                                                          \
+/* g->l and g->q: rounding functions, errno read once (as round's above). */
+#define INTEGER_LOOP(stem, type)                                                                                      \
+  static inline __attribute__((always_inline)) unsigned body_##stem(char **args, npy_intp n, npy_intp const *steps) { \
+    char *in = args[0], *out = args[1];                                                                               \
+    const npy_intp is = steps[0], os = steps[1];                                                                      \
+    for (npy_intp i = 0; i < n; i++, in += is, out += os) {                                                           \
+      long double x;                                                                                                  \
+      memcpy(&x, in, sizeof x);                                                                                       \
+      *(type *)out = orv_kestle_##stem##l(x);                                                                         \
+    }                                                                                                                 \
+    return errno != 0 ? status_invalid : 0;                                                                           \
+  }                                                                                                                   \
   KESTLE_LOOP(stem, 1, sizeof(type))
 
-REAL_LOOP(erf, 1, args_always, 0, a[0])
-REAL_LOOP(erfc, 1, args_always, 0, a[0])
-REAL_LOOP(tgamma, 1, args_always, 0, a[0])
-REAL_LOOP(lgamma, 1, args_always, 0, a[0])
-REAL_LOOP(expm1, 1, args_always, 0, a[0])
-REAL_LOOP(log1p, 1, args_always, 0, a[0])
-REAL_LOOP(asinh, 1, args_always, 0, a[0])
-REAL_LOOP(acosh, 1, args_always, 0, a[0])
-REAL_LOOP(atanh, 1, args_always, 0, a[0])
-REAL_LOOP(cbrt, 1, args_always, 0, a[0])
-REAL_LOOP(round, 1, args_on_errno, 1, a[0])
-REAL_LOOP(trunc, 1, args_on_errno, 1, a[0])
-REAL_LOOP(hypot, 2, args_on_report, 0, a[0], a[1])
-REAL_LOOP(nextafter, 2, args_on_report, 0, a[0], a[1])
-REAL_LOOP(nexttoward, 2, args_on_report, 0, a[0], a[1])
-REAL_LOOP(fmax, 2, args_never, 0, a[0], a[1])
-REAL_LOOP(fmin, 2, args_never, 0, a[0], a[1])
-REAL_LOOP(copysign, 2, args_never, 0, a[0], a[1])
+REAL_LOOP(erf, 1, args_always, x)
+REAL_LOOP(erfc, 1, args_always, x)
+REAL_LOOP(tgamma, 1, args_always, x)
+REAL_LOOP(lgamma, 1, args_always, x)
+REAL_LOOP(expm1, 1, args_always, x)
+REAL_LOOP(log1p, 1, args_always, x)
+REAL_LOOP(asinh, 1, args_always, x)
+REAL_LOOP(acosh, 1, args_always, x)
+REAL_LOOP(atanh, 1, args_always, x)
+REAL_LOOP(cbrt, 1, args_always, x)
+REAL_LOOP(round, 1, args_rounding, x)
+REAL_LOOP(trunc, 1, args_rounding, x)
+REAL_LOOP(hypot, 2, args_on_report, x, y)
+REAL_LOOP(nextafter, 2, args_on_report, x, y)
+REAL_LOOP(nexttoward, 2, args_on_report, x, y)
+REAL_LOOP(fmax, 2, args_never, x, y)
+REAL_LOOP(fmin, 2, args_never, x, y)
+REAL_LOOP(copysign, 2, args_never, x, y)
 INTEGER_LOOP(lround, npy_long)
 INTEGER_LOOP(llround, npy_longlong)
 
@@ -203,15 +201,24 @@ typedef struct {
   char types[3];
 } ufunc_entry;
 
-#define UNARY(stem, type) \
-  { .name = #stem, .doc = KESTLE_DOC_##stem, .nin = 1, .result_type = type, .identity = PyUFunc_None, \
-    .loops = {loop_##stem} }
-#define BINARY(stem, id) \
-  { .name = #stem, .doc = KESTLE_DOC_##stem, .nin = 2, .result_type = NPY_LONGDOUBLE, .identity = id, \
-    .loops = {loop_##stem} }
-#define CLASSIFY(stem, type) \
-  { .name = #stem, .doc = KESTLE_DOC_##stem, .nin = 1, .result_type = type, .identity = PyUFunc_None, \
-    .loops = {kestle_py_##stem##_loop} }
+#define UNARY(stem, type)                                                                                        \
+  {                                                                                                              \
+    .name = #stem, .doc = KESTLE_DOC_##stem, .nin = 1, .result_type = type, .identity = PyUFunc_None, .loops = { \
+      loop_##stem                                                                                                \
+    }                                                                                                            \
+  }
+#define BINARY(stem, id)                                                                                         \
+  {                                                                                                              \
+    .name = #stem, .doc = KESTLE_DOC_##stem, .nin = 2, .result_type = NPY_LONGDOUBLE, .identity = id, .loops = { \
+      loop_##stem                                                                                                \
+    }                                                                                                            \
+  }
+#define CLASSIFY(stem, type)                                                                                     \
+  {                                                                                                              \
+    .name = #stem, .doc = KESTLE_DOC_##stem, .nin = 1, .result_type = type, .identity = PyUFunc_None, .loops = { \
+      kestle_py_##stem##_loop                                                                                    \
+    }                                                                                                            \
+  }
 
 /* numpy's own ufuncs of the same names have the same identities (hypot 0,
    fmax and fmin reorderable without one). */
