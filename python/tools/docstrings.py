@@ -125,9 +125,10 @@ FUNCTIONS = {
 
 COMMON = ("Each element is computed by the library's orv_kestle_{c}: float64, float32 and integer "
           "arguments are converted to long double first, and the values are the library's bit for "
-          "bit. Reports go to numpy's floating-point status, which np.errstate governs (a warning by "
-          "default); the library's domain and pole errors are invalid, its rounding errors invalid, "
-          "its ERANGE overflow for an infinite result and underflow otherwise.")
+          "bit. Reports go to numpy's floating-point status, which np.errstate governs (by default a "
+          "warning, and nothing for underflow); the library's domain and pole errors are invalid, its "
+          "rounding errors invalid, its ERANGE overflow for an infinite result and underflow "
+          "otherwise.")
 CLASSIFY = ("Each element is classified by the library's orv_kestle::math::tr1::{c}<long double>; "
             "float64, float32 and integer arguments are converted to long double first.")
 
@@ -161,7 +162,8 @@ def docstring(name, accuracy):
     summary, domain, reports = FUNCTIONS[name]
     c_name = name + "l" if name not in CLASSIFY_NAMES else name
     common = (CLASSIFY if name in CLASSIFY_NAMES else COMMON).format(c=c_name)
-    parts = [textwrap.fill(p, 76) for p in (summary, common, "Domain: " + domain, "Reports: " + reports)]
+    paragraphs = (summary, common, "Domain: " + domain, "Reports: " + reports)
+    parts = [textwrap.fill(p, 76, break_on_hyphens=False) for p in paragraphs]
     parts = [parts[0], "", parts[1], "", parts[2], "", parts[3]]
     if name in accuracy:
         header, rows = accuracy[name]
