@@ -20,9 +20,9 @@ inline void classify_elements(char** args, intptr_t n, intptr_t is, intptr_t os)
   const char* in = args[0];
   char* out = args[1];
   for (intptr_t i = 0; i < n; i++, in += is, out += os) {
-    long double x;
-    std::memcpy(&x, in, sizeof x);
-    const Stored r = static_cast<Stored>(f(x));
+    // numpy hands its loops aligned operands; read in the call, the argument
+    // is pushed from the array as a C++ caller pushes it.
+    const Stored r = static_cast<Stored>(f(*reinterpret_cast<const long double*>(in)));
     std::memcpy(out, &r, sizeof r);
   }
 }

@@ -136,9 +136,9 @@ static inline unsigned element_status(int e, int result_is_infinite) {
     int *const err = &errno;                                                                                          \
     unsigned status = 0;                                                                                              \
     for (npy_intp i = 0; i < n; i++, in0 += s0, in1 += s1, out += so) {                                               \
-      long double x, y;                                                                                               \
-      memcpy(&x, in0, sizeof x);                                                                                      \
-      memcpy(&y, in1, sizeof y);                                                                                      \
+      /* numpy hands its loops aligned operands; read in the call, the                                                \
+         argument is pushed from the array as a C caller pushes it. */                                                \
+      const long double *const x = (const long double *)in0, *const y = (const long double *)in1;                     \
       if (check == args_always) status |= argument_status(in0) | (nargs == 2 ? argument_status(in1) : 0);             \
       const long double r = orv_kestle_##stem##l(__VA_ARGS__);                                                        \
       if ((check == args_always || check == args_on_report) &&                                                        \
@@ -160,32 +160,30 @@ static inline unsigned element_status(int e, int result_is_infinite) {
     char *in = args[0], *out = args[1];                                                                               \
     const npy_intp is = steps[0], os = steps[1];                                                                      \
     for (npy_intp i = 0; i < n; i++, in += is, out += os) {                                                           \
-      long double x;                                                                                                  \
-      memcpy(&x, in, sizeof x);                                                                                       \
-      *(type *)out = orv_kestle_##stem##l(x);                                                                         \
+      *(type *)out = orv_kestle_##stem##l(*(const long double *)in);                                                  \
     }                                                                                                                 \
     return errno != 0 ? status_invalid : 0;                                                                           \
   }                                                                                                                   \
   KESTLE_LOOP(stem, 1, sizeof(type))
 
-REAL_LOOP(erf, 1, args_always, x)
-REAL_LOOP(erfc, 1, args_always, x)
-REAL_LOOP(tgamma, 1, args_always, x)
-REAL_LOOP(lgamma, 1, args_always, x)
-REAL_LOOP(expm1, 1, args_always, x)
-REAL_LOOP(log1p, 1, args_always, x)
-REAL_LOOP(asinh, 1, args_always, x)
-REAL_LOOP(acosh, 1, args_always, x)
-REAL_LOOP(atanh, 1, args_always, x)
-REAL_LOOP(cbrt, 1, args_always, x)
-REAL_LOOP(round, 1, args_rounding, x)
-REAL_LOOP(trunc, 1, args_rounding, x)
-REAL_LOOP(hypot, 2, args_on_report, x, y)
-REAL_LOOP(nextafter, 2, args_on_report, x, y)
-REAL_LOOP(nexttoward, 2, args_on_report, x, y)
-REAL_LOOP(fmax, 2, args_never, x, y)
-REAL_LOOP(fmin, 2, args_never, x, y)
-REAL_LOOP(copysign, 2, args_never, x, y)
+REAL_LOOP(erf, 1, args_always, *x)
+REAL_LOOP(erfc, 1, args_always, *x)
+REAL_LOOP(tgamma, 1, args_always, *x)
+REAL_LOOP(lgamma, 1, args_always, *x)
+REAL_LOOP(expm1, 1, args_always, *x)
+REAL_LOOP(log1p, 1, args_always, *x)
+REAL_LOOP(asinh, 1, args_always, *x)
+REAL_LOOP(acosh, 1, args_always, *x)
+REAL_LOOP(atanh, 1, args_always, *x)
+REAL_LOOP(cbrt, 1, args_always, *x)
+REAL_LOOP(round, 1, args_rounding, *x)
+REAL_LOOP(trunc, 1, args_rounding, *x)
+REAL_LOOP(hypot, 2, args_on_report, *x, *y)
+REAL_LOOP(nextafter, 2, args_on_report, *x, *y)
+REAL_LOOP(nexttoward, 2, args_on_report, *x, *y)
+REAL_LOOP(fmax, 2, args_never, *x, *y)
+REAL_LOOP(fmin, 2, args_never, *x, *y)
+REAL_LOOP(copysign, 2, args_never, *x, *y)
 INTEGER_LOOP(lround, npy_long)
 INTEGER_LOOP(llround, npy_longlong)
 
