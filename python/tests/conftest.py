@@ -3,9 +3,10 @@ reference the ufuncs are compared with), long double encodings, and the
 argument sets: special values, branch limits, tests/data and random
 encodings.
 
-The shared object is ORV_KESTLE_LIBRARY if set, else the newest
-liborv_kestle_math_c99l.so.* under the checkout's build/ (scripts/test's
-release build). It is built from the same sources as the module's archive."""
+The shared object is ORV_KESTLE_LIBRARY if set, else build/release's (the
+release preset's, which scripts/test builds), else the newest one of another
+build without a sanitizer. It is built from the same sources as the module's
+archive."""
 import ctypes
 import glob
 import os
@@ -48,8 +49,13 @@ def library_path():
     given = os.environ.get("ORV_KESTLE_LIBRARY")
     if given:
         return given
-    found = sorted(glob.glob(str(PROJECT / "build" / "*" / "liborv_kestle_math_c99l.so.*")), key=os.path.getmtime)
-    return found[-1] if found else None
+    # The release build's, else the newest other build's that has no
+    # sanitizer (whose run-time this interpreter has not loaded).
+    found = glob.glob(str(PROJECT / "build" / "release" / "liborv_kestle_math_c99l.so.*"))
+    if not found:
+        found = [p for p in glob.glob(str(PROJECT / "build" / "*" / "liborv_kestle_math_c99l.so.*"))
+                 if not re.search(r"/build/(debug-asan|tsan)/", p)]
+    return max(found, key=os.path.getmtime) if found else None
 
 
 class Library:
