@@ -13,25 +13,11 @@ ORV_KESTLE_BODY long double orv_kestle_nextafterl_body(long double x, long doubl
   return math::nextafter(x, y, math::policies::c99_policy());
 }
 
-namespace {
-
-// The steps that the encoding leaves (the smallest normal value towards zero,
-// pseudo-denormals, the first step that needs the smallest-value table), under
-// the default control word. The arguments come by address, as the export
-// received them: its call then holds nothing across and needs no frame of its
-// own for the control word's slot.
-[[gnu::noinline]] long double nextafterl_steps(const long double& x, const long double& y) noexcept {
-  if (math::detail::default_control_word_in_place()) return orv_kestle_nextafterl_body(x, y);
-  return math::detail::under_default_control_word<orv_kestle_nextafterl_body>(
-      math::detail::encoding_of(x), math::detail::encoding_of(y));
-}
-}  // namespace
-
 extern "C" long double orv_kestle_nextafterl(long double x, long double y) noexcept {
   // Decided exactly on the encoding, with no need of the control-word guard:
   // NaNs, x = y, zeros, denormals, infinities and every normal step but one.
   if (long double r; math::nextafter_on_encoding(x, y, math::policies::c99_policy(), &r)) return r;
-  return nextafterl_steps(x, y);
+  return math::detail::steps_under_default_control_word<orv_kestle_nextafterl_body>(x, y);
 }
 
 // Load-time initialisation of this file: the Lanczos tables, then the minimum-shift value.

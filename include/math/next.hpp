@@ -330,6 +330,19 @@ inline bool nextafter_on_encoding(const long double& x, const long double& y, co
   return detail::step_on_encoding(x, false, core_pol, r);
 }
 
+namespace detail {
+// The steps that the encoding leaves (the smallest normal value towards zero,
+// pseudo-denormals, the first step that needs the smallest-value table), by
+// Body under the default control word: the exports' second half. The
+// arguments come by address, as the export received them: its call then holds
+// nothing across and needs no frame of its own for the control word's slot.
+template <long double (*Body)(long double, long double) noexcept>
+[[gnu::noinline]] long double steps_under_default_control_word(const long double& x, const long double& y) noexcept {
+  if (default_control_word_in_place()) return Body(x, y);
+  return under_default_control_word<Body>(encoding_of(x), encoding_of(y));
+}
+}  // namespace detail
+
 // nextafter(x, y); nexttoward is the same operation for long double. The cores
 // take the policy form without the promotion components; they report alike.
 template <class Policy>
