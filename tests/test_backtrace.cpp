@@ -56,9 +56,11 @@ bool in_library(void* address) {
 // The frames above expl: some in the library (the body, and on the cold path
 // the guard around it), then one whose return address lies in `caller`.
 void expect_caller_after_library(const std::vector<void*>& frames, const void* caller, const char* what) {
-  ASSERT_GE(frames.size(), 3u) << what;
-  std::size_t i = 1;  // frames[0] is expl itself
-  ASSERT_TRUE(in_library(frames[i])) << what << ": expl was not called from the library";
+  // frames[0] is expl itself, or, where a sanitizer intercepts backtrace(),
+  // its interceptor before it.
+  std::size_t i = 0;
+  while (i < frames.size() && !in_library(frames[i])) ++i;
+  ASSERT_LT(i, frames.size()) << what << ": expl was not called from the library";
   while (i < frames.size() && in_library(frames[i])) ++i;
   ASSERT_LT(i, frames.size()) << what << ": the backtrace ends inside the library";
   const auto at = reinterpret_cast<std::uintptr_t>(frames[i]);
