@@ -59,11 +59,11 @@ const int atanh_cases = add(std::vector<bench_case<unary>>{
 // computed by our own rational; the floor passes x + l/2, which is within a
 // few percent of it, so the second call sees an argument of the same size.
 constexpr long double root_eps = 3.29272253991359623327e-10L;
-constexpr long double forth_root_eps = 1.81458605194506998701e-5L;
+constexpr long double fourth_root_eps = 1.81458605194506998701e-5L;
 constexpr long double one_div_root_eps = 3.03700049997604969260e+9L;
 
 long double asinh_calls(long double x) {
-  if (x >= forth_root_eps) {
+  if (x >= fourth_root_eps) {
     if (x > one_div_root_eps) return x == inf ? x : logl(x);  // log(+inf) = +inf is not called for
     if (x < 0.5L) {
       const long double l = log1pl(x * x);
@@ -71,7 +71,7 @@ long double asinh_calls(long double x) {
     }
     return logl(x + sqrtl(x * x + 1));
   }
-  if (x <= -forth_root_eps) return asinh_calls(-x);
+  if (x <= -fourth_root_eps) return asinh_calls(-x);
   return 0;
 }
 
@@ -87,7 +87,7 @@ long double acosh_calls(long double x) {
 long double atanh_calls(long double x) {
   if (!(x > -1 && x < 1)) return 0;
   const long double a = fabsl(x);
-  if (!(a >= forth_root_eps)) return 0;
+  if (!(a >= fourth_root_eps)) return 0;
   if (a < 0.5L) return log1pl(x) - log1pl(-x);
   return logl((x + 1) / (1 - x));
 }

@@ -80,10 +80,10 @@ inline long double negation_of(const fp::x87_bits& b) noexcept {
 
 // The limits of asinh and atanh as magnitude keys (expm1_log1p.hpp).
 constexpr fp::magnitude_key root_epsilon_key = fp::key_of(0x3FDF, 0xB504F333F9DE6484ull);
-constexpr fp::magnitude_key forth_root_epsilon_key = fp::key_of(0x3FEF, 0x9837F0518DB8A96Full);
+constexpr fp::magnitude_key fourth_root_epsilon_key = fp::key_of(0x3FEF, 0x9837F0518DB8A96Full);
 constexpr fp::magnitude_key one_div_root_epsilon_key = fp::key_of(0x401E, 0xB504F333F9DE6485ull);
 constexpr fp::magnitude_key one_key = fp::key_of(0x3FFF, 0x8000000000000000ull);
-static_assert(fp::value_of(root_epsilon_key) == fp::root_epsilon && fp::value_of(forth_root_epsilon_key) == fp::forth_root_epsilon &&
+static_assert(fp::value_of(root_epsilon_key) == fp::root_epsilon && fp::value_of(fourth_root_epsilon_key) == fp::fourth_root_epsilon &&
                   fp::value_of(one_div_root_epsilon_key) == fp::one_div_root_epsilon && fp::value_of(one_key) == 1,
               "limit keys");
 
@@ -110,7 +110,7 @@ template <class T, class Policy>
 template <class T, class Policy>
 T asinh_imp(T x, const Policy& pol) {
   // Quiet comparisons: a quiet NaN raises nothing on its way to the end.
-  if (__builtin_isgreaterequal(x, fp::forth_root_epsilon)) {
+  if (__builtin_isgreaterequal(x, fp::fourth_root_epsilon)) {
     if (x > fp::one_div_root_epsilon) {
       // sqrt(x^2 + 1) = x(1 + 1/(2x^2) + ...), so the log is log(2x) +
       // 1/(4x^2). The correction is below half an ulp of the log for every
@@ -123,7 +123,7 @@ T asinh_imp(T x, const Policy& pol) {
     if (x < 0.5L) return asinh_log1p_form(x, pol);
     return ::logl(x + ::sqrtl(x * x + 1));
   }
-  if (__builtin_islessequal(x, -fp::forth_root_epsilon)) return -policies::check_final_result(asinh_imp(-x, pol));
+  if (__builtin_islessequal(x, -fp::fourth_root_epsilon)) return -policies::check_final_result(asinh_imp(-x, pol));
   // |x| < eps^1/4, zeros and NaN: the odd series, or x itself below sqrt(eps);
   // both comparisons are false for a NaN, which is returned, a signalling
   // one quieted (an encoding the x87 rejects becomes the default NaN).
@@ -181,7 +181,7 @@ T atanh_imp(T x, const Policy& pol) {
     if (x != x) return quiet_if_signalling(x);  // a NaN as it is but quiet; a rejected encoding the default NaN
     return x;
   }
-  if (a < fp::forth_root_epsilon) return x + ((x * x) * x) / 3;
+  if (a < fp::fourth_root_epsilon) return x + ((x * x) * x) / 3;
   if (a < 0.5L) return atanh_log1p_form(x, pol);
   return ::logl((x + 1) / (1 - x)) * 0.5L;
 }
@@ -205,7 +205,7 @@ inline typename tools::promote_args<T>::type asinh(const T& x, const Policy& pol
   if (__builtin_expect(b.is_normal_encoding(), 1)) {
     const fp::magnitude_key k = fp::key_of(b);
     if (k < detail::root_epsilon_key) return x;
-    if (k < detail::forth_root_epsilon_key) return x + ((x * x) * x) / (-6);
+    if (k < detail::fourth_root_epsilon_key) return x + ((x * x) * x) / (-6);
     if (!b.sign()) return detail::asinh_of_magnitude(x, k);
     return -detail::asinh_of_magnitude(-x, k);
   }
@@ -260,7 +260,7 @@ inline typename tools::promote_args<T>::type atanh(const T& x, const Policy& pol
   if (__builtin_expect(b.is_normal_encoding(), 1)) {
     const fp::magnitude_key k = fp::key_of(b);
     if (k < detail::root_epsilon_key) return x;
-    if (k < detail::forth_root_epsilon_key) return x + ((x * x) * x) / 3;
+    if (k < detail::fourth_root_epsilon_key) return x + ((x * x) * x) / 3;
     if (k < detail::half_key) return (::log1pl(detail::copy_of(b)) - ::log1pl(detail::negation_of(b))) * 0.5L;
     if (k < detail::one_key) return ::logl((x + 1) / (1 - x)) * 0.5L;
   }
