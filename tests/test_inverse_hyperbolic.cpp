@@ -195,8 +195,9 @@ TEST(Asinh, LargeArgumentsStayFinite) {
 
 TEST(Asinh, IsExactlyOdd) {
   kestle_test::sampler s(0xa51e0001u);
-  std::vector<long double> xs = {min_denormal, min_normal, root_eps, fourth_root_eps, down(fourth_root_eps),
-                                 0.5L, down(0.5L), one_div_root_eps, up(one_div_root_eps), max_ld, inf};
+  std::vector<long double> xs = {min_denormal,          min_normal, root_eps,   fourth_root_eps,
+                                 down(fourth_root_eps), 0.5L,       down(0.5L), one_div_root_eps,
+                                 up(one_div_root_eps),  max_ld,     inf};
   for (int i = 0; i < 20000; ++i) xs.push_back(s.log_uniform(0x1p-16000L, 1e4900L));
   for (long double x : xs) {
     const auto pos = call_with_errno([&] { return orv_kestle_asinhl(x); });

@@ -83,7 +83,8 @@ constexpr fp::magnitude_key root_epsilon_key = fp::key_of(0x3FDF, 0xB504F333F9DE
 constexpr fp::magnitude_key fourth_root_epsilon_key = fp::key_of(0x3FEF, 0x9837F0518DB8A96Full);
 constexpr fp::magnitude_key one_div_root_epsilon_key = fp::key_of(0x401E, 0xB504F333F9DE6485ull);
 constexpr fp::magnitude_key one_key = fp::key_of(0x3FFF, 0x8000000000000000ull);
-static_assert(fp::value_of(root_epsilon_key) == fp::root_epsilon && fp::value_of(fourth_root_epsilon_key) == fp::fourth_root_epsilon &&
+static_assert(fp::value_of(root_epsilon_key) == fp::root_epsilon &&
+                  fp::value_of(fourth_root_epsilon_key) == fp::fourth_root_epsilon &&
                   fp::value_of(one_div_root_epsilon_key) == fp::one_div_root_epsilon && fp::value_of(one_key) == 1,
               "limit keys");
 
