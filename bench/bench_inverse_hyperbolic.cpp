@@ -24,7 +24,7 @@ const int asinh_cases = add(std::vector<bench_case<unary>>{
     {"asinhl", "0.5<=x<=3e9", log_uniform(0.5L, 3e9L), {}, orv_kestle_asinhl, asinhl, "asinhl"},
     // log(x) + ln 2 + 1/(4x^2).
     {"asinhl", "x>3e9", log_uniform(3.1e9L, 1e4000L), {}, orv_kestle_asinhl, asinhl, "asinhl"},
-    // asinh_imp of -x, checked, negated.
+    // -asinh(-x), the forms above on the magnitude.
     {"asinhl", "negative (-0.5,-1.8e-5]", uniform(-0.5L, -1.8e-5L), {}, orv_kestle_asinhl, asinhl, "asinhl"},
     {"asinhl", "negative (-3e9,-0.5]", negated(log_uniform(0.5L, 3e9L)), {}, orv_kestle_asinhl, asinhl, "asinhl"},
     {"asinhl", "special: 0 inf nan", one_of({0.0L, -0.0L, inf, -inf, nan}), {}, orv_kestle_asinhl, asinhl, "asinhl"},

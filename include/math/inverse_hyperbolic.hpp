@@ -40,7 +40,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "math/fp_environment.hpp"
 #include "math/expm1_log1p.hpp"
 #include "math/fp_bits.hpp"
 #include "math/policies.hpp"
@@ -106,10 +105,8 @@ T asinh_imp(const T& x, const Policy&) {
     return -asinh_of_magnitude(-x, k);
   }
   if (b.is_infinity()) {
-    // The large-argument form without its correction, log(inf) + ln 2,
-    // checked; -inf through its magnitude, checked before and after the
-    // sign. A check of -r reports exactly when one of r does, and the same
-    // ERANGE, so the two are made as one. log(+inf) is +inf exactly, raising
+    // The large-argument form without its correction, log(|x|) + ln 2,
+    // checked (ERANGE), with x's sign. log(+inf) is +inf exactly, raising
     // nothing and setting no errno (C's Annex F), so logl is not called for
     // it: the magnitude itself is that value.
     if (!b.sign()) return policies::check_final_result(x + ln_two);
