@@ -25,7 +25,7 @@ const int asinh_cases = add(std::vector<bench_case<unary>>{
     {"asinhl", "0.5<=x<=3e9", log_uniform(0.5L, 3e9L), {}, orv_kestle_asinhl, asinhl, "asinhl"},
     // log(x) + ln 2 + 1/(4x^2).
     {"asinhl", "x>3e9", log_uniform(3.1e9L, 1e4000L), {}, orv_kestle_asinhl, asinhl, "asinhl"},
-    // asinh_imp of -x, checked, negated.
+    // -asinh(-x), the forms above on the magnitude.
     {"asinhl", "negative (-0.5,-1.8e-5]", uniform(-0.5L, -1.8e-5L), {}, orv_kestle_asinhl, asinhl, "asinhl"},
     {"asinhl", "negative (-3e9,-0.5]", negated(log_uniform(0.5L, 3e9L)), {}, orv_kestle_asinhl, asinhl, "asinhl"},
     {"asinhl", "special: 0 inf nan", one_of({0.0L, -0.0L, inf, -inf, nan}), {}, orv_kestle_asinhl, asinhl, "asinhl"},
@@ -60,11 +60,11 @@ const int atanh_cases = add(std::vector<bench_case<unary>>{
 // computed by our own rational; the floor passes x + l/2, which is within a
 // few percent of it, so the second call sees an argument of the same size.
 constexpr long double root_eps = orv_kestle::math::fp::root_epsilon;
-constexpr long double forth_root_eps = 1.81458605194506998701e-5L;
-constexpr long double one_div_root_eps = 3.03700049997604969260e+9L;
+constexpr long double fourth_root_eps = orv_kestle::math::fp::fourth_root_epsilon;
+constexpr long double one_div_root_eps = orv_kestle::math::fp::one_div_root_epsilon;
 
 long double asinh_calls(long double x) {
-  if (x >= forth_root_eps) {
+  if (x >= fourth_root_eps) {
     if (x > one_div_root_eps) return x == inf ? x : logl(x);  // log(+inf) = +inf is not called for
     if (x < 0.5L) {
       const long double l = log1pl(x * x);
@@ -72,7 +72,7 @@ long double asinh_calls(long double x) {
     }
     return logl(x + sqrtl(x * x + 1));
   }
-  if (x <= -forth_root_eps) return asinh_calls(-x);
+  if (x <= -fourth_root_eps) return asinh_calls(-x);
   return 0;
 }
 
@@ -88,7 +88,7 @@ long double acosh_calls(long double x) {
 long double atanh_calls(long double x) {
   if (!(x > -1 && x < 1)) return 0;
   const long double a = fabsl(x);
-  if (!(a >= forth_root_eps)) return 0;
+  if (!(a >= fourth_root_eps)) return 0;
   if (a < 0.5L) return log1pl(x) - log1pl(-x);
   return logl((x + 1) / (1 - x));
 }

@@ -166,7 +166,7 @@ constexpr regime ratio(const char* name, distribution how, long double lo, long 
 
 namespace limits {
 constexpr long double root_eps = 3.29272253991359623327e-10L;  // 2^-31.5, the branch limit of several cores
-constexpr long double forth_root_eps = 1.81458605194506998701e-5L;
+constexpr long double fourth_root_eps = 1.81458605194506998701e-5L;
 constexpr long double one_div_root_eps = 3.03700049997604969260e+9L;
 constexpr long double above_one_div_root_eps = 0xb.504f333f9de6486p+28L;  // its upper neighbour
 constexpr long double max_value = 1.18973149535723176502e+4932L;
@@ -298,11 +298,11 @@ inline constexpr regime lgamma[] = {
 
 inline constexpr regime asinh[] = {
     range("|x| < sqrt(eps), x itself", d::signed_log, min_denormal, root_eps, formed::t, "x").held_to(0.5, 2000),
-    logu("[sqrt(eps), eps^(1/4)), x - x^3/6", root_eps, forth_root_eps).held_to(0.6, 20000),
-    logu("[eps^(1/4), 0.5), log1p form", forth_root_eps, 0.5L).held_to(2.95, 20000),
+    logu("[sqrt(eps), eps^(1/4)), x - x^3/6", root_eps, fourth_root_eps).held_to(0.6, 20000),
+    logu("[eps^(1/4), 0.5), log1p form", fourth_root_eps, 0.5L).held_to(2.95, 20000),
     logu("[0.5, 1/sqrt(eps)], log form", 0.5L, above_one_div_root_eps).held_to(4.0, 20000),
     logu("(1/sqrt(eps), max], log x + ln 2", above_one_div_root_eps, max_value).held_to(0.45, 20000),
-    neg_logu("(-max, -eps^(1/4)], -asinh(-x)", forth_root_eps, max_value).held_to(4.0, 2000),
+    neg_logu("(-max, -eps^(1/4)], -asinh(-x)", fourth_root_eps, max_value).held_to(4.0, 2000),
 };
 
 inline constexpr regime acosh[] = {
@@ -316,8 +316,8 @@ inline constexpr regime acosh[] = {
 
 inline constexpr regime atanh[] = {
     range("|x| < sqrt(eps), x itself", d::signed_log, min_denormal, root_eps, formed::t, "x").held_to(0.5, 2000),
-    logu("[sqrt(eps), eps^(1/4)), x + x^3/3", root_eps, forth_root_eps).held_to(0.75, 20000),
-    logu("[eps^(1/4), 0.5), log1p difference", forth_root_eps, 0.5L).held_to(2.85, 20000),
+    logu("[sqrt(eps), eps^(1/4)), x + x^3/3", root_eps, fourth_root_eps).held_to(0.75, 20000),
+    logu("[eps^(1/4), 0.5), log1p difference", fourth_root_eps, 0.5L).held_to(2.85, 20000),
     range("[0.5, 1 - 2^-63], quotient form", d::log_uniform, 0x1p-63L, above_half, formed::one_minus_t, "1 - x")
         .held_to(1.6, 20000),
     // The last argument below 1, 1 - 2^-64.

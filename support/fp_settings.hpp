@@ -59,7 +59,7 @@ constexpr fp_setting fp_settings[] = {
 constexpr long double landmark_bases[] = {
     0.0L, 0x1p-16445L, 0x1p-16383L, 0x1p-16382L, 0x1p-16317L, LDBL_MIN, LDBL_MAX, 1.0L, 0.5L, 2.0L,
     1.5L, 0.25L, 0.75L, 1.25L, 2.5L, 3.5L, 4.5L, 6.4L, 6.6L, 28.0L, 110.0L, 15.0L, 100.0L, 1024.0L,
-    1755.5L, 1756.0L, 1.0e-10L, limits::root_eps, limits::forth_root_eps,
+    1755.5L, 1756.0L, 1.0e-10L, limits::root_eps, limits::fourth_root_eps,
     limits::one_div_root_eps, 0x1p-63L, 0x1p-64L, 0x1p-32L, 0x1p63L, 0x1p64L, 0x1p62L, 11356.0L,
     11355.5L, 11399.5L, 0x1p16380L, 0x1p16381L, 0x1p16383L, 0x1p-16380L, 1e4000L, 1e-4000L,
     3.0L, 10.0L, 20.0L, 50.0L, 170.5L, 0.1L, 0.3L, 1e-5L, 1e-3L, 0x1.8p-1L, 0.9L, 0.99L};

@@ -10,6 +10,7 @@
 
 #include "orv_kestle_math_c99l.h"
 #include "fixtures/fp_test.hpp"
+#include "math/fp_bits.hpp"
 #include "support/catalogue.hpp"
 
 using kestle_test::call_with_errno;
@@ -26,10 +27,10 @@ using kestle_test::min_normal;
 using kestle_test::min_denormal;
 using kestle_test::library_nan;
 const long double ln2 = 0.693147180559945309417232121458176568L;
-constexpr long double root_eps = kestle_catalogue::limits::root_eps;
-const long double forth_root_eps = 1.81458605194506998701e-5L;
-const long double one_div_root_eps = 3.03700049997604969260e+9L;
-const long double one_minus_2_64 = 1 - 0x1p-64L;  
+constexpr long double root_eps = orv_kestle::math::fp::root_epsilon;
+constexpr long double fourth_root_eps = orv_kestle::math::fp::fourth_root_epsilon;
+constexpr long double one_div_root_eps = orv_kestle::math::fp::one_div_root_epsilon;
+const long double one_minus_2_64 = 1 - 0x1p-64L;  // largest value below 1
 using kestle_test::up;
 using kestle_test::down;
 
@@ -126,8 +127,8 @@ TEST(InverseHyperbolic, BranchLimits) {
       {"acosh above 1.5", orv_kestle_acoshl, up(1.5L), acosh_log_form, acosh_log1p_form},
       {"acosh at 1/sqrt(eps)", orv_kestle_acoshl, one_div_root_eps, acosh_log_form, acosh_large_form},
       {"acosh above 1/sqrt(eps)", orv_kestle_acoshl, up(one_div_root_eps), acosh_large_form, acosh_log_form},
-      {"atanh below eps^1/4", orv_kestle_atanhl, down(forth_root_eps), atanh_series, atanh_log1p_form},
-      {"atanh above eps^1/4", orv_kestle_atanhl, up(forth_root_eps), atanh_log1p_form, atanh_series},
+      {"atanh below eps^1/4", orv_kestle_atanhl, down(fourth_root_eps), atanh_series, atanh_log1p_form},
+      {"atanh above eps^1/4", orv_kestle_atanhl, up(fourth_root_eps), atanh_log1p_form, atanh_series},
       {"atanh two below 0.5", orv_kestle_atanhl, down(down(0.5L)), atanh_log1p_form, atanh_quotient_form},
       {"atanh above 0.5", orv_kestle_atanhl, up(0.5L), atanh_quotient_form, atanh_log1p_form},
       {"atanh at -0.5", orv_kestle_atanhl, -0.5L, atanh_quotient_form, atanh_log1p_form},
@@ -150,14 +151,14 @@ TEST(InverseHyperbolic, LimitsWhereTheFormsAgree) {
     long double (*expected)(long double);
   } rows[] = {
       {orv_kestle_asinhl, 0.5L, asinh_log_form},
-      {orv_kestle_asinhl, forth_root_eps, asinh_log1p_form},
-      {orv_kestle_asinhl, down(forth_root_eps), asinh_series},
+      {orv_kestle_asinhl, fourth_root_eps, asinh_log1p_form},
+      {orv_kestle_asinhl, down(fourth_root_eps), asinh_series},
       {orv_kestle_asinhl, root_eps, asinh_series},
       {orv_kestle_asinhl, down(root_eps), [](long double x) { return x; }},
       {orv_kestle_acoshl, 1 + root_eps, acosh_log1p_form},
       {orv_kestle_acoshl, down(1.5L), acosh_log1p_form},
       {orv_kestle_acoshl, 1.5L, acosh_log_form},
-      {orv_kestle_atanhl, forth_root_eps, atanh_log1p_form},
+      {orv_kestle_atanhl, fourth_root_eps, atanh_log1p_form},
       {orv_kestle_atanhl, 0.5L, atanh_quotient_form},
       {orv_kestle_atanhl, root_eps, atanh_series},
       {orv_kestle_atanhl, down(root_eps), [](long double x) { return x; }},
@@ -180,8 +181,9 @@ TEST(Asinh, LargeArgumentsStayFinite) {
 
 TEST(Asinh, IsExactlyOdd) {
   kestle_test::sampler s(0xa51e0001u);
-  std::vector<long double> xs = {min_denormal, min_normal, root_eps, forth_root_eps, down(forth_root_eps),
-                                 0.5L, down(0.5L), one_div_root_eps, up(one_div_root_eps), max_ld, inf};
+  std::vector<long double> xs = {min_denormal,          min_normal, root_eps,   fourth_root_eps,
+                                 down(fourth_root_eps), 0.5L,       down(0.5L), one_div_root_eps,
+                                 up(one_div_root_eps),  max_ld,     inf};
   for (int i = 0; i < 20000; ++i) xs.push_back(s.log_uniform(0x1p-16000L, 1e4900L));
   for (long double x : xs) {
     const auto pos = call_with_errno([&] { return orv_kestle_asinhl(x); });

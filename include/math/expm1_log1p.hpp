@@ -2,14 +2,16 @@
 //
 // Method
 //   expm1, a = |x|:
-//     a > 0.5        e^x - 1 from expl (0.5 < a < 11356, the common case, is
-//                    told from the encoding); the difference loses nothing there. For
-//                    x > 0 an infinite e^x is the overflow report; at or below
-//                    -11356 the result is -1 exactly (e^x < 2^-16383).
+//     a > 0.5        e^x - 1 from expl; the difference loses nothing there.
+//                    For x > 0 an infinite e^x is the overflow report, made
+//                    without expl from 11357 on. From -11355 down the result
+//                    is -1 exactly, which e^x - 1 rounds to (e^x < 2^-16381).
 //     a < 2^-63      x itself: e^x - 1 = x(1 + x/2 + ...) rounds to x.
 //     otherwise      x*Y + x*N(x)/D(x): Y is a single-precision offset close
 //                    to (e^x - 1)/x on the interval, the rational term a small
 //                    correction, so its relative error hardly reaches the sum.
+//   The regions are told from the encoding: the magnitude key of a normal x
+//   against the limits, and the other encodings by kind.
 //   log1p: the reports at and below -1, then the C library's log1pl.
 #pragma once
 
@@ -44,24 +46,24 @@ struct expm1_d {
   };
 };
 
-
 constexpr fp::magnitude_key half_key = fp::key_of(0x3FFE, 0x8000000000000000ull);     // 0.5
 constexpr fp::magnitude_key epsilon_key = fp::key_of(0x3FC0, 0x8000000000000000ull);  // 2^-63
 static_assert(fp::value_of(half_key) == 0.5L && fp::value_of(epsilon_key) == fp::epsilon, "limit keys");
 
 // Whether 0.5 < x < 11356 or -11355 < x < -0.5, decided on the encoding (a
 // valid operand: the integer bit set) so that x is not loaded into the x87
-// before expl. Below -11355 e^x is on its way below the smallest normal, and
-// the steps below give -1 without expl.
+// before expl. There e^x is finite (11356 < ln(largest finite) = 11356.52...)
+// and normal.
 inline bool expm1_by_expl(const fp::x87_bits& b) noexcept {
-  const fp::magnitude_key k = fp::key_of(b);
+  const fp::magnitude_key k = b.key();
   constexpr fp::magnitude_key limit = fp::key_of(0x400C, 0xB170000000000000ull);           // 11356
   constexpr fp::magnitude_key negative_limit = fp::key_of(0x400C, 0xB16C000000000000ull);  // 11355
   return b.integer_bit() && k > half_key && k < (b.sign() ? negative_limit : limit);
 }
 
-// x*Y + x*N(x)/D(x), the form of expm1 for 2^-63 <= |x| <= 0.5 (and a NaN,
-// which stays NaN). N and D are evaluated by the even/odd scheme, the odd
+// x*Y + x*N(x)/D(x), the form of expm1 for 2^-63 <= |x| <= 0.5. A NaN stays
+// NaN, quieted, and an encoding the x87 rejects gives its default NaN; both of
+// those raise invalid. N and D are evaluated by the even/odd scheme, the odd
 // part multiplied by x at the end; then x*Y, N*x, that over D, the sum.
 template <class T>
 inline T expm1_rational(const T& x) {
@@ -71,29 +73,42 @@ inline T expm1_rational(const T& x) {
   return x * Y + (tools::evaluate_polynomial(n, x) * x) / tools::evaluate_polynomial(d, x);
 }
 
-template <class T, class Policy>
-T expm1_imp(const T& x, const tools::precision_tag64&, const Policy& pol) {
-  // There e^x is finite (11356 < ln(largest finite) = 11356.52...) and normal.
-  if (expm1_by_expl(fp::to_bits(x))) return ::expl(x) - 1;
-  const T a = std::fabs(x);
-  if (__builtin_isgreater(a, 0.5L)) {  // quiet comparisons: a quiet NaN raises nothing
-    if (x > 0) {
-      // e^x is finite up to ln(largest finite) = 11356.52...; only an
-      // infinite e^x is an overflow. From 11357 on it is infinite for
-      // certain, and the report is made without asking expl (whose overflow
-      // path is slow).
-      if (x >= 11357) return policies::report_overflow_error<T>(pol);
-      const T e = ::expl(x);
-      if (e > fp::max_value) return policies::report_overflow_error<T>(pol);
-      return e - 1;
-    }
-    // From -11355.14 down e^x is below the smallest normal: expl would raise
-    // underflow for a result of -1, which -1 + e^x rounds to there.
-    if (a < 11355) return ::expl(x) - 1;
-    return -1;
+// What expm1_imp does with the values that may need the final result check:
+// nothing (the core's own contract), or the check itself.
+struct no_final_check {
+  long double operator()(long double r) const noexcept { return r; }
+};
+struct final_check {
+  long double operator()(long double r) const noexcept { return policies::check_final_result(r); }
+};
+
+// e^x - 1. Check is applied to the only values the final result check can
+// report: the overflow's +inf and a denormal x, its own result. Every other
+// result is normal or a zero or -1 or a NaN, which the check leaves alone:
+// e^x - 1 is in [0.64, 7.1e4931] for 0.5 < x < 11357 and in [-1, -0.39] for
+// x < -0.5, and the rational form's value lies within a factor 1.3 of x.
+template <class T, class Policy, class Check = no_final_check>
+T expm1_imp(const T& x, const tools::precision_tag64&, const Policy& pol, Check check = {}) {
+  const fp::x87_bits b = fp::to_bits(x);
+  if (expm1_by_expl(b)) return ::expl(x) - 1;
+  if (b.is_normal_encoding()) {
+    const fp::magnitude_key k = b.key();
+    if (k < epsilon_key) return x;
+    if (k <= half_key) return expm1_rational(x);
+    if (b.sign()) return -1;  // x <= -11355
+    // x >= 11356. e^x is finite up to ln(largest finite) = 11356.52...; only
+    // an infinite e^x is an overflow. From 11357 on it is infinite for
+    // certain, and the report is made without asking expl (whose overflow
+    // path is slow).
+    if (x >= 11357) return check(policies::report_overflow_error<T>(pol));
+    const T e = ::expl(x);
+    if (e > fp::max_value) return check(policies::report_overflow_error<T>(pol));
+    return e - 1;
   }
-  if (__builtin_isless(a, fp::epsilon)) return x;
-  return expm1_rational(x);
+  if (b.is_zero()) return x;
+  if (b.is_denormal_or_pseudo()) return check(x);
+  if (b.is_infinity()) return b.sign() ? T(-1) : check(policies::report_overflow_error<T>(pol));
+  return expm1_rational(x);  // a NaN, or an encoding the x87 rejects
 }
 
 // The expm1 tables are filled on the first call that evaluates the rational
@@ -106,30 +121,9 @@ struct expm1_initializer : initializer_base<expm1_initializer<T, Policy, Tag>> {
 }  // namespace detail
 
 // e^x - 1 with the final result check.
-//
-// The final check can report only an infinite result (the overflow) or a
-// denormal one (x itself, denormal). On the common normal arguments it is
-// decided without being made: e^x - 1 for 0.5 < x < 11356 and -11355 < x < -0.5
-// lies in [0.64, 7.1e4931] or [-1, -0.39], the rational form's value for
-// 2^-63 <= |x| <= 0.5 is within a few percent of x, a normal x below 2^-63
-// is its own result, and so is a zero; at or below -11355 (-inf included) the
-// result is -1. Those paths return at once, with no load or comparison of the
-// result.
 template <class T, class Policy>
 inline typename tools::promote_args<T>::type expm1(const T& x, const Policy& pol) {
-  const fp::x87_bits b = fp::to_bits(x);
-  if (detail::expm1_by_expl(b)) return ::expl(x) - 1;
-  if (b.is_normal_encoding()) {
-    const fp::magnitude_key k = fp::key_of(b);
-    if (k < detail::epsilon_key) return x;
-    if (k <= detail::half_key) return detail::expm1_rational(x);
-    if (b.sign()) return -1;  // x <= -11355, the rest of the negative range
-  } else if (b.exponent() == 0 && b.significand == 0) {
-    return x;  // +-0
-  } else if (b.sign_exponent == 0xFFFF && b.significand == fp::x87_bits::integer_bit_mask) {
-    return -1;  // -inf
-  }
-  return policies::check_final_result(detail::expm1_imp(x, tools::precision_tag64(), pol));
+  return detail::expm1_imp(x, tools::precision_tag64(), pol, detail::final_check());
 }
 
 // ln(1 + x): x < -1 (and -inf) is a domain error, -1 an overflow to -inf; the
@@ -142,15 +136,12 @@ inline typename tools::promote_args<T>::type expm1(const T& x, const Policy& pol
 template <class Policy>
 inline long double log1p(const long double& x, const Policy& pol) {
   const fp::x87_bits b = fp::to_bits(x);
-  constexpr std::uint16_t minus_one = 0xBFFF;  // sign and the exponent of 1
-  constexpr std::uint64_t integer_bit = std::uint64_t(1) << 63;
+  constexpr std::uint16_t minus_one = fp::x87_bits::sign_mask | fp::x87_bits::exponent_bias;  // of -1
   if (__builtin_expect(b.sign_exponent >= minus_one && b.integer_bit(), 0)) {
-    if (b.sign_exponent == minus_one && b.significand == integer_bit) {
+    if (b.sign_exponent == minus_one && b.significand == fp::x87_bits::integer_bit_mask) {
       return -policies::report_overflow_error<long double>(pol);
     }
-    if (b.sign_exponent != 0xFFFF || b.significand == integer_bit) {
-      return policies::report_domain_error<long double>(pol);
-    }
+    if (!b.is_nan()) return policies::report_domain_error<long double>(pol);
   }
   return ::log1pl(x);
 }

@@ -114,12 +114,12 @@ inline long double from_bits(std::uint16_t sign_exponent, std::uint64_t signific
 inline long double from_bits(x87_bits b) noexcept { return from_bits(b.sign_exponent, b.significand); }
 
 // Limits of the format (64-bit significand, 15-bit exponent).
-constexpr long double max_value = 1.18973149535723176502e+4932L;        // largest finite
-constexpr long double min_normal = 3.36210314311209350626e-4932L;       // smallest normal
-constexpr long double min_denormal = 0x1p-16445L;                       // smallest positive denormal
-constexpr long double epsilon = 1.08420217248550443401e-19L;            // 2^-63
-constexpr long double root_epsilon = 3.29272253991359623327e-10L;       // sqrt(2^-63)
-constexpr long double forth_root_epsilon = 1.81458605194506998701e-5L;  // (2^-63)^(1/4)
+constexpr long double max_value = 1.18973149535723176502e+4932L;         // largest finite
+constexpr long double min_normal = 3.36210314311209350626e-4932L;        // smallest normal
+constexpr long double min_denormal = 0x1p-16445L;                        // smallest positive denormal
+constexpr long double epsilon = 1.08420217248550443401e-19L;             // 2^-63
+constexpr long double root_epsilon = 3.29272253991359623327e-10L;        // sqrt(2^-63)
+constexpr long double fourth_root_epsilon = 1.81458605194506998701e-5L;  // (2^-63)^(1/4)
 constexpr long double one_div_root_epsilon = 3.03700049997604969260e+9L;
 
 // The NaN of the domain and pole reports: sign 0, exponent all ones, integer

@@ -8,13 +8,13 @@
 //   does, so a logarithmic form without the square root is used.
 //
 //   asinh, x >= 0 (negative x: -asinh(-x), so asinh is exactly odd):
-//     x > 1/sqrt(eps)     log(x) + ln 2 + 1/(4x^2)
-//     eps^1/4 <= x < 0.5  log1p(x + t), t = sqrt(1 + x^2) - 1 formed as
-//                         expm1(log1p(x^2)/2): both stay accurate for tiny x^2
-//     0.5 <= x            log(x + sqrt(x^2 + 1))
+//     x < sqrt(eps)       x
 //     sqrt(eps) <= x < eps^1/4   x - x^3/6 (the next term, 3x^5/40, is below
 //                         eps/10 relative)
-//     x < sqrt(eps)       x
+//     eps^1/4 <= x < 0.5  log1p(x + t), t = sqrt(1 + x^2) - 1 formed as
+//                         expm1(log1p(x^2)/2): both stay accurate for tiny x^2
+//     0.5 <= x <= 1/sqrt(eps)   log(x + sqrt(x^2 + 1))
+//     x > 1/sqrt(eps)     log(x) + ln 2 + 1/(4x^2)
 //   acosh, y = x - 1:
 //     y < sqrt(eps)       sqrt(2y) (1 - y/12 + 3y^2/160)
 //     x > 1/sqrt(eps)     log(x) + ln 2
@@ -27,12 +27,19 @@
 //     otherwise           log((1 + x)/(1 - x)) / 2; finite for every |x| < 1,
 //                         the arguments 1 - 2^-64 and 1 - 2^-63 included, so
 //                         only x = +-1 exactly is an overflow.
+//   asinh and atanh tell the regions from the encoding (the magnitude key of
+//   a normal x against the limits, the other encodings by kind). acosh
+//   compares, and tells only its common case, a normal x >= 1, from the
+//   encoding, which spares it the domain test.
+//
+//   log1p and expm1 are called where their reports are decided (log1p's
+//   arguments are positive, expm1's lies in its rational form's range), so
+//   their C library calls and their form are taken directly.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
-#include "math/fp_environment.hpp"
 #include "math/expm1_log1p.hpp"
 #include "math/fp_bits.hpp"
 #include "math/policies.hpp"
@@ -45,226 +52,157 @@ namespace detail {
 // The long double nearest to ln 2.
 constexpr long double ln_two = 0.693147180559945309417232121458176568L;
 
-// x, a NaN or an encoding the x87 rejects, as a result: a signalling NaN
-// (exponent all ones, integer bit set, quiet bit 62 clear, some lower bit set)
-// quieted by x + x, which keeps the payload and raises invalid; an encoding
-// the x87 rejects (an unnormal, a pseudo-infinity or a pseudo-NaN) is no value
-// to hand back, and x + x turns it into the x87's default NaN, raising
-// invalid, as the other functions' arithmetic does; a quiet NaN as it is. Out
-// of line: reading the encoding needs x in memory, and the store would
-// otherwise be made on every path.
-[[gnu::noinline, gnu::cold]] inline long double quiet_if_signalling(long double x) noexcept {
-  const fp::x87_bits b = fp::to_bits(x);  // read where the argument lies, no copy
-  constexpr std::uint64_t integer_bit = std::uint64_t(1) << 63, quiet_bit = std::uint64_t(1) << 62;
-  const bool signalling = (b.sign_exponent & 0x7FFF) == 0x7FFF &&
-                          (b.significand & (integer_bit | quiet_bit)) == integer_bit && b.significand != integer_bit;
-  return signalling || b.is_rejected() ? x + x : x;
-}
-
-// Whether an encoding with the exponent all ones and the integer bit set is a
-// signalling NaN: quiet bit (62) clear, and not the infinity.
-inline bool is_signalling(const fp::x87_bits& b) noexcept {
-  constexpr std::uint64_t quiet_bit = std::uint64_t(1) << 62;
-  return (b.significand & quiet_bit) == 0 && b.significand != fp::x87_bits::integer_bit_mask;
-}
-
 // x and -x rebuilt from x's encoding, for passing on to a C library call:
 // the compiler copies such a value to the call's argument slot with integer
 // moves, where x loaded into the x87 is stored there with an 80-bit store.
-// For atanh's two log1pl calls, whose arguments are nothing else, that
-// measures faster.
+// atanh's two log1pl calls take their arguments so.
 inline long double copy_of(const fp::x87_bits& b) noexcept { return fp::from_bits(b); }
 inline long double negation_of(const fp::x87_bits& b) noexcept {
   return fp::from_bits(static_cast<std::uint16_t>(b.sign_exponent ^ fp::x87_bits::sign_mask), b.significand);
 }
 
-// The limits of asinh and atanh as magnitude keys (expm1_log1p.hpp).
+// The limits of asinh and atanh as magnitude keys (0.5 is half_key, in
+// expm1_log1p.hpp).
 constexpr fp::magnitude_key root_epsilon_key = fp::key_of(0x3FDF, 0xB504F333F9DE6484ull);
-constexpr fp::magnitude_key forth_root_epsilon_key = fp::key_of(0x3FEF, 0x9837F0518DB8A96Full);
+constexpr fp::magnitude_key fourth_root_epsilon_key = fp::key_of(0x3FEF, 0x9837F0518DB8A96Full);
 constexpr fp::magnitude_key one_div_root_epsilon_key = fp::key_of(0x401E, 0xB504F333F9DE6485ull);
 constexpr fp::magnitude_key one_key = fp::key_of(0x3FFF, 0x8000000000000000ull);
-static_assert(fp::value_of(root_epsilon_key) == fp::root_epsilon && fp::value_of(forth_root_epsilon_key) == fp::forth_root_epsilon &&
+static_assert(fp::value_of(root_epsilon_key) == fp::root_epsilon &&
+                  fp::value_of(fourth_root_epsilon_key) == fp::fourth_root_epsilon &&
                   fp::value_of(one_div_root_epsilon_key) == fp::one_div_root_epsilon && fp::value_of(one_key) == 1,
               "limit keys");
 
-// sqrt(1 + a) - 1 without the cancellation of the direct form for small a.
-template <class T, class Policy>
-inline T sqrt1pm1_imp(T a, const Policy& pol) {
-  if (std::fabs(a) > 0.75L) return ::sqrtl(1 + a) - 1;
-  return policies::check_final_result(
-      expm1_imp(math::log1p(a, pol) * 0.5L, tools::precision_tag64(), pol));
-}
+// sqrt(1 + a) - 1 for a = x^2, eps^1/4 <= x < 0.5, without the cancellation
+// of the direct form: expm1(log1p(a)/2). a is positive, so log1p's reports
+// are decided, and log1p(a)/2 lies in (1.6e-10, 0.112], where expm1 is its
+// rational form, a normal number about a/2 that no check reports.
+inline long double sqrt1pm1(long double a) noexcept { return expm1_rational(::log1pl(a) * 0.5L); }
 
-// asinh's log1p form for eps^1/4 <= x < 0.5, out of line: log1p reads its
-// arguments' encodings from memory, and those address-taken temporaries would
-// otherwise give every path of asinh a stack-protector frame. x^2 < 0.25, so
-// the square-root step takes its expm1 form.
-template <class T, class Policy>
-[[gnu::noinline]] T asinh_log1p_form(T x, const Policy& pol) {
-  const T t = sqrt1pm1_imp(x * x, pol);
-  return math::log1p(x + t, pol);
-}
-
-// asinh with the final result check inside: a negative argument is computed
-// from its magnitude, whose result is checked before it is negated.
-template <class T, class Policy>
-T asinh_imp(T x, const Policy& pol) {
-  // Quiet comparisons: a quiet NaN raises nothing on its way to the end.
-  if (__builtin_isgreaterequal(x, fp::forth_root_epsilon)) {
-    if (x > fp::one_div_root_epsilon) {
-      // sqrt(x^2 + 1) = x(1 + 1/(2x^2) + ...), so the log is log(2x) +
-      // 1/(4x^2). The correction is below half an ulp of the log for every
-      // such x; from 2^8000 on, where x(4x) would overflow or its reciprocal
-      // fall near the denormals and raise flags for a normal result, it is
-      // left out.
-      if (x >= 0x1p8000L) return ::logl(x) + ln_two;
-      return (::logl(x) + ln_two) + 1 / (x * (4 * x));
-    }
-    if (x < 0.5L) return asinh_log1p_form(x, pol);
-    return ::logl(x + ::sqrtl(x * x + 1));
-  }
-  if (__builtin_islessequal(x, -fp::forth_root_epsilon)) return -policies::check_final_result(asinh_imp(-x, pol));
-  // |x| < eps^1/4, zeros and NaN: the odd series, or x itself below sqrt(eps);
-  // both comparisons are false for a NaN, which is returned, a signalling
-  // one quieted (an encoding the x87 rejects becomes the default NaN).
-  if (__builtin_isgreaterequal(std::fabs(x), fp::root_epsilon)) return x + ((x * x) * x) / (-6);
-  if (x != x) return quiet_if_signalling(x);
-  return x;
-}
-
-// asinh of a normal v >= eps^1/4 with magnitude key k: the forms of asinh_imp,
-// without its comparisons (decided by k) and without the checks and reports
-// that cannot fire (see asinh below). x^2 < 0.25 in the log1p form, so the
-// square-root step takes its expm1 form, on log1p(x^2)/2 in (1.6e-10, 0.112]:
-// the rational one.
+// asinh of v >= eps^1/4, a normal number with magnitude key k. The result is
+// a normal number (within a few percent of v up to 0.5, a logarithm between
+// 0.48 and 11357 beyond), so the final check cannot report.
 [[gnu::always_inline]] inline long double asinh_of_magnitude(const long double& v, fp::magnitude_key k) noexcept {
-  if (k < half_key) return ::log1pl(v + expm1_rational(::log1pl(v * v) * 0.5L));
+  if (k < half_key) return ::log1pl(v + sqrt1pm1(v * v));
   if (k <= one_div_root_epsilon_key) return ::logl(v + ::sqrtl(v * v + 1));
+  // sqrt(v^2 + 1) = v(1 + 1/(2v^2) + ...), so the log is log(2v) + 1/(4v^2).
+  // The correction is below half an ulp of the log for every such v. It is
+  // left out from 2^8000 on, below 2^8191, where v(4v) would overflow or its
+  // reciprocal become denormal and raise flags for a normal result.
   if (v >= 0x1p8000L) return ::logl(v) + ln_two;
   return (::logl(v) + ln_two) + 1 / (v * (4 * v));
 }
 
+// asinh with the final result check, which can report only +-inf and a
+// denormal x, each its own result.
 template <class T, class Policy>
-T acosh_imp(T x, const Policy& pol) {
-  if (__builtin_isless(x, 1)) return policies::report_domain_error<T>(pol);  // -inf included
+T asinh_imp(const T& x, const Policy&) {
+  const fp::x87_bits b = fp::to_bits(x);
+  if (__builtin_expect(b.is_normal_encoding(), 1)) {
+    const fp::magnitude_key k = b.key();
+    if (k < root_epsilon_key) return x;
+    if (k < fourth_root_epsilon_key) return x + ((x * x) * x) / (-6);
+    if (!b.sign()) return asinh_of_magnitude(x, k);
+    return -asinh_of_magnitude(-x, k);
+  }
+  if (b.is_infinity()) {
+    // The large-argument form without its correction, log(|x|) + ln 2,
+    // checked (ERANGE), with x's sign. log(+inf) is +inf exactly, raising
+    // nothing and setting no errno (C's Annex F), so logl is not called for
+    // it: the magnitude itself is that value.
+    if (!b.sign()) return policies::check_final_result(x + ln_two);
+    return -policies::check_final_result(-x + ln_two);
+  }
+  if (b.is_zero()) return x;
+  if (b.is_denormal_or_pseudo()) return policies::check_final_result(x);
+  // A NaN, quieted by x + x, which keeps the payload and raises invalid for
+  // a signalling one; an encoding the x87 rejects (an unnormal, a
+  // pseudo-infinity or a pseudo-NaN) is no value to hand back, and x + x
+  // turns it into the x87's default NaN, raising invalid, as the other
+  // functions' arithmetic does.
+  return b.is_quiet_nan() ? x : x + x;
+}
+
+// acosh with the final result check. A normal x >= 1 is told from the
+// encoding and skips the domain test; for it the check cannot report (the
+// result is 0 at 1, at least sqrt(2^-62) above, and below 11357) and is not
+// made. The log1p form's argument is positive, so log1p's reports are
+// decided and log1pl is called directly.
+template <class T, class Policy>
+T acosh_imp(const T& x, const Policy& pol) {
+  const fp::x87_bits b = fp::to_bits(x);
+  // Sign clear, exponent field from that of 1 to 0x7FFE, integer bit set: one
+  // range test and one bit, combined so that the other arguments cost one
+  // branch on the way to the domain test.
+  constexpr unsigned one = fp::x87_bits::exponent_bias;
+  const bool normal_from_one =
+      static_cast<std::uint16_t>(b.sign_exponent - one) <= fp::x87_bits::max_finite_exponent - one;
+  if (__builtin_expect(!(normal_from_one & b.integer_bit()), 0)) {
+    if (__builtin_isless(x, 1)) return policies::report_domain_error<T>(pol);  // -inf included; quiet
+  }
   const T y = x - 1;
-  // Written so that a NaN takes the series, which gives NaN; both
-  // comparisons are quiet.
+  // Written so that a NaN takes the series, which gives NaN; the comparison
+  // is quiet.
   if (!__builtin_isgreaterequal(y, fp::root_epsilon)) {
     return ::sqrtl(y + y) * ((1 + y / (-12)) + (y * (3 * y)) / 160);
   }
-  if (x > fp::one_div_root_epsilon) return ::logl(x) + ln_two;  // sqrt(x^2 - 1) = x to working precision
-  if (x < 1.5L) return math::log1p(y + ::sqrtl(y * y + (y + y)), pol);
+  // sqrt(x^2 - 1) = x to working precision. +inf is the one argument whose
+  // result the check reports.
+  if (x > fp::one_div_root_epsilon) {
+    const T r = ::logl(x) + ln_two;
+    return b.is_infinity() ? policies::check_final_result(r) : r;
+  }
+  if (x < 1.5L) return ::log1pl(y + ::sqrtl(y * y + (y + y)));
   return ::logl(x + ::sqrtl(x * x - 1));
 }
 
-// atanh's log1p form, out of line: log1p reads its argument's encoding from
-// memory, and the stored -x, an address-taken temporary, would otherwise give
-// every path of atanh a stack-protector frame and a store of x.
+// atanh with the final result check, which can report only a denormal x, its
+// own result (the overflows at +-1 are returned as reported). Every other
+// result is a normal number or a zero or a NaN: x itself below sqrt(eps),
+// and beyond a normal number between 3.3e-10 and 22.6 in magnitude
+// (log(2^65)/2 at 1 - 2^-64). The log1p form's arguments x and -x lie in
+// (-0.5, 0.5), so log1p's reports are decided and log1pl is called directly.
 template <class T, class Policy>
-[[gnu::noinline]] T atanh_log1p_form(T x, const Policy& pol) {
-  return (math::log1p(x, pol) - math::log1p(-x, pol)) * 0.5L;
-}
-
-template <class T, class Policy>
-T atanh_imp(T x, const Policy& pol) {
+T atanh_imp(const T& x, const Policy& pol) {
   static const char* const function = "orv_kestle::math::atanh<%1%>(%1%)";
   (void)function;  // the errno policy formats no messages
-  // Quiet comparisons: a quiet NaN raises nothing.
-  if (__builtin_isless(x, -1) || __builtin_isgreater(x, 1)) return policies::report_domain_error<T>(pol);  // +-inf included
-  // Only the poles themselves overflow: at 1 - 2^-64 the quotient form below
-  // gives log(2^65)/2 = 22.53 to within an ulp of the true value.
-  if (x == -1) return -policies::report_overflow_error<T>(pol);
-  if (x == 1) return policies::report_overflow_error<T>(pol);
-  const T a = std::fabs(x);
-  if (!__builtin_isgreaterequal(a, fp::root_epsilon)) {
-    if (x != x) return quiet_if_signalling(x);  // a NaN as it is but quiet; a rejected encoding the default NaN
-    return x;
+  const fp::x87_bits b = fp::to_bits(x);
+  if (__builtin_expect(b.is_normal_encoding(), 1)) {
+    const fp::magnitude_key k = b.key();
+    if (k < root_epsilon_key) return x;
+    if (k < fourth_root_epsilon_key) return x + ((x * x) * x) / 3;
+    if (k < half_key) return (::log1pl(copy_of(b)) - ::log1pl(negation_of(b))) * 0.5L;
+    if (k < one_key) return ::logl((x + 1) / (1 - x)) * 0.5L;
+    // Only the poles themselves overflow: at 1 - 2^-64 the quotient form
+    // gives log(2^65)/2 = 22.53 to within an ulp of the true value.
+    if (k == one_key) {
+      const T r = policies::report_overflow_error<T>(pol);
+      return b.sign() ? -r : r;
+    }
+    return policies::report_domain_error<T>(pol);
   }
-  if (a < fp::forth_root_epsilon) return x + ((x * x) * x) / 3;
-  if (a < 0.5L) return atanh_log1p_form(x, pol);
-  return ::logl((x + 1) / (1 - x)) * 0.5L;
+  if (b.is_zero()) return x;
+  if (b.is_denormal_or_pseudo()) return policies::check_final_result(x);
+  if (b.is_infinity()) return policies::report_domain_error<T>(pol);
+  // A NaN, quieted by x + x where it is signalling (which raises invalid);
+  // an encoding the x87 rejects becomes the default NaN the same way.
+  return b.is_quiet_nan() ? x : x + x;
 }
 
 }  // namespace detail
 
-// asinh with the final check. A normal argument and the special values are
-// sorted on the encoding and go straight to their form, with x read where
-// the caller put it; the rest (denormals, encodings the x87 rejects) take the
-// steps above as they are. On a normal argument no check can report: the
-// result is a normal number (x itself below sqrt(eps), within a few percent
-// of x up to 0.5, a logarithm between 0.48 and 11357 beyond), and so is every
-// intermediate value that the steps check: the expm1 value, about x^2/2 for
-// x^2 in [3.3e-10, 0.25), and asinh of the magnitude of a negative argument.
-// The reports inside log1p are decided too: its arguments, x^2 and x + t, are
-// positive. For the same reason the square-root step takes its expm1 form
-// without asking.
 template <class T, class Policy>
 inline typename tools::promote_args<T>::type asinh(const T& x, const Policy& pol) {
-  const fp::x87_bits b = fp::to_bits(x);
-  if (__builtin_expect(b.is_normal_encoding(), 1)) {
-    const fp::magnitude_key k = fp::key_of(b);
-    if (k < detail::root_epsilon_key) return x;
-    if (k < detail::forth_root_epsilon_key) return x + ((x * x) * x) / (-6);
-    if (!b.sign()) return detail::asinh_of_magnitude(x, k);
-    return -detail::asinh_of_magnitude(-x, k);
-  }
-  if (b.exponent() == fp::x87_bits::max_exponent && b.integer_bit()) {
-    if (b.significand != fp::x87_bits::integer_bit_mask) return detail::is_signalling(b) ? x + x : x;  // NaN
-    // +-inf: the large-argument form without its correction, log(inf) + ln 2,
-    // checked; -inf through its magnitude, checked before and after the
-    // sign. A check of -r reports exactly when one of r does, and the same
-    // ERANGE, so the two are made as one. log(+inf) is +inf exactly, raising
-    // nothing and setting no errno (C's Annex F), so logl is not called for
-    // it: the magnitude itself is that value.
-    if (!b.sign()) return policies::check_final_result(x + detail::ln_two);
-    return -policies::check_final_result(-x + detail::ln_two);
-  }
-  if (b.exponent() == 0 && b.significand == 0) return x;  // +-0
-  return policies::check_final_result(detail::asinh_imp(x, pol));
+  return detail::asinh_imp(x, pol);
 }
 
-// A normal argument at or above 1 is told from the encoding and goes straight
-// to the forms of acosh_imp (the same operations), without its domain test and
-// without the final check, which cannot report there: the result is 0 at 1,
-// at least sqrt(2^-62) above, and below 11357. The log1p form's argument is
-// positive, so log1p's reports are decided too and log1pl is called directly.
 template <class T, class Policy>
 inline typename tools::promote_args<T>::type acosh(const T& x, const Policy& pol) {
-  const fp::x87_bits b = fp::to_bits(x);
-  // Sign clear, exponent field from that of 1 to 0x7FFE, integer bit set: one
-  // range test and one bit, combined so that the other arguments cost one
-  // branch on the way to the steps.
-  const bool at_least_one = static_cast<std::uint16_t>(b.sign_exponent - 0x3FFF) < 0x3FFF;
-  if (__builtin_expect(at_least_one & b.integer_bit(), 1)) {
-    const T y = x - 1;
-    if (y < fp::root_epsilon) return ::sqrtl(y + y) * ((1 + y / (-12)) + (y * (3 * y)) / 160);
-    if (x > fp::one_div_root_epsilon) return ::logl(x) + detail::ln_two;
-    if (x < 1.5L) return ::log1pl(y + ::sqrtl(y * y + (y + y)));
-    return ::logl(x + ::sqrtl(x * x - 1));
-  }
-  return policies::check_final_result(detail::acosh_imp(x, pol));
+  return detail::acosh_imp(x, pol);
 }
 
-// The overflow results at +-1 pass the check too; it reports ERANGE again.
-//
-// A normal argument below 1 in magnitude is sorted on its encoding and goes
-// straight to its form, without the domain and pole tests (decided by the
-// magnitude) or the final check, which cannot report there: the result is x
-// itself below sqrt(eps), and beyond a normal number between 3.3e-10 and 22.6
-// in magnitude (log(2^65)/2 at 1 - 2^-64). The log1p reports are decided as
-// well: x and -x lie in (-0.5, 0.5).
 template <class T, class Policy>
 inline typename tools::promote_args<T>::type atanh(const T& x, const Policy& pol) {
-  const fp::x87_bits b = fp::to_bits(x);
-  if (__builtin_expect(b.is_normal_encoding(), 1)) {
-    const fp::magnitude_key k = fp::key_of(b);
-    if (k < detail::root_epsilon_key) return x;
-    if (k < detail::forth_root_epsilon_key) return x + ((x * x) * x) / 3;
-    if (k < detail::half_key) return (::log1pl(detail::copy_of(b)) - ::log1pl(detail::negation_of(b))) * 0.5L;
-    if (k < detail::one_key) return ::logl((x + 1) / (1 - x)) * 0.5L;
-  }
-  return policies::check_final_result(detail::atanh_imp(x, pol));
+  return detail::atanh_imp(x, pol);
 }
 
 }  // namespace math
