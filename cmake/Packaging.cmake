@@ -71,9 +71,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
 set(CPACK_COMPONENT_KESTLE_DESCRIPTION
 "calculator for long double special functions
 kestle evaluates one of the functions of liborv_kestle_math_c99l at the
-arguments given on its command line and prints the result in decimal,
-hexadecimal and as an 80-bit encoding, with the errno report and the
-floating-point exception flags of the call.")
+arguments given on its command line, or at one argument (or pair) per line
+of standard input, and prints the result in decimal, hexadecimal and as an
+80-bit encoding, with the errno report and the floating-point exception flags
+of the call; -q prints the value only, --compare the C library's result and
+the distance in ulps beside it.")
 
 set(CPACK_ORV_KESTLE_MULTI_ARCH
   ${ORV_KESTLE_RUNTIME_PACKAGE}=same ${ORV_KESTLE_DEV_PACKAGE}=same ${ORV_KESTLE_TOOL_PACKAGE}=foreign)
