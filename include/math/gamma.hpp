@@ -96,7 +96,12 @@ template <class T, class Policy, class Lanczos>
   if (z < fp::root_epsilon) {
     // At 2^-16384 itself 1/z rounds to +inf unreported; Gamma exceeds the
     // largest finite value there as well, and the final check reports it.
-    if (z < one_div_max_value) result = policies::report_overflow_error<T>(pol);
+    // The limit 2^-16384 is a denormal, and a comparison reading it would
+    // raise the denormal-operand flag for every tiny z (which the flag guard
+    // then has to take back, at the cost of an fnstenv/fldenv): z and the
+    // limit are both scaled by 2^64 first, exactly, so the comparison reads
+    // normal numbers and decides the same.
+    if (z * 0x1p64L < one_div_max_value * 0x1p64L) result = policies::report_overflow_error<T>(pol);
     return result * ((1 / z) - euler_gamma);
   }
 
@@ -302,7 +307,9 @@ template <class T, class Policy, class Lanczos>
     if (z == 0) return policies::report_pole_error<T>(pol);
     // 1/z overflows from |z| = 2^-16384 down, that point included: there
     // -ln|z| is the value to the last bit, since gamma_E is far below an ulp.
-    if (std::fabs(z) <= one_div_max_value) {
+    // Compared after an exact scaling by 2^64, as in gamma_positive_imp, so
+    // that no operand is the denormal limit.
+    if (std::fabs(z) * 0x1p64L <= one_div_max_value * 0x1p64L) {
       result = -::logl(std::fabs(z));
     } else {
       result = ::logl(std::fabs((1 / z) - euler_gamma));
