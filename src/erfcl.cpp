@@ -11,7 +11,7 @@ namespace math = orv_kestle::math;
 // The computation, out of line: the export reaches it by a jump, with the
 // arguments where its caller put them.
 [[gnu::noinline]] long double erfcl_body(long double x) noexcept {
-  return math::detail::erf_checked<true, math::policies::c99_policy>(x);
+  return math::detail::erf_imp(x, true, math::policies::c99_policy(), math::tools::precision_tag64());
 }
 }  // namespace
 

@@ -13,7 +13,7 @@ namespace math = orv_kestle::math;
 // so that they read x in place: the template takes its argument by value,
 // and its inlined copy of x would be stored again.
 [[gnu::noinline]] long double erfl_body(long double x) noexcept {
-  return math::detail::erf_checked<false, math::policies::c99_policy>(x);
+  return math::detail::erf_imp(x, false, math::policies::c99_policy(), math::tools::precision_tag64());
 }
 }  // namespace
 
