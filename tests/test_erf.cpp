@@ -374,7 +374,8 @@ TEST(Erf, FlagsOfTheArgumentAtEveryLimit) {
       const bool signalling = field == 0x7FFF && integer_bit && (significand & 0x3FFFFFFFFFFFFFFFull) != 0 &&
                               ((significand >> 62) & 1) == 0;
       const bool rejected = field != 0 && !integer_bit;
-      for (const auto& [name, f] : {std::pair<const char*, unary>{"erfl", orv_kestle_erfl}, {"erfcl", orv_kestle_erfcl}}) {
+      for (const auto& [name, f] :
+           {std::pair<const char*, unary>{"erfl", orv_kestle_erfl}, {"erfcl", orv_kestle_erfcl}}) {
         SCOPED_TRACE(name);
         const outcome o = run_clean([&] { return f(z); });
         EXPECT_EQ((o.flags & denormal_operand) != 0, denormal) << "flags " << o.flags;

@@ -24,9 +24,10 @@
 //   relative error reaches the result scaled down.
 //   Negative z: erf is odd; erfc(z) = 1 + erf(-z) on [-0.5, 0), where erf(-z)
 //   is small, and 2 - erfc(-z) below -0.5, where erfc(-z) is small.
-//   A NaN fails every comparison and so reaches the 'beyond' branch, where
-//   it would give 1 or 0; it is caught there, off the paths of the numbers,
-//   and returned as a NaN.
+//   The branch is chosen on the encoding of z. A NaN, placed by no
+//   comparison, is told from its encoding among the arguments from 0.5 up,
+//   off the paths of the smaller numbers, and returned quiet rather than as
+//   the 1 or 0 of 'beyond'; an encoding the x87 rejects gives its default NaN.
 #pragma once
 
 #include <cmath>
@@ -154,9 +155,9 @@ template <class T>
 // erfc(z) on interval I of [0.5, cut-off): I = 1 [0.5, 1.5), 2 [1.5, 2.5),
 // 3 [2.5, 4.5), 4 from 4.5 on: (e^(-z*z)/z) times the bracket
 // offset + P(v)/Q(v). e comes from expl first: the bracket does not depend on
-// it, and formed after the call its steps overlap the end of the call, where
-// formed before it their latency would come on top of the call's. No result
-// bit, flag or errno depends on the order of the two.
+// it, and formed after the call it overlaps the call's end, where formed
+// before it more of its latency adds to the call's. No result bit, flag or
+// errno depends on the order of the two.
 template <int I, class T>
 [[gnu::always_inline]] inline T erfc_upper(T z) {
   const T e = ::expl(-(z * z));
@@ -198,20 +199,21 @@ struct erf_limits {
   static constexpr fp::magnitude_key erfc_is_one = fp::key_of(0x3FB9, 0x8000000000000000ull);  // 2^-70
   // Below 2^-16370 erf's tiny form may pass through the denormals.
   static constexpr fp::magnitude_key tiny_unchecked = fp::key_of(0x000D, 0x8000000000000000ull);  // 2^-16370
-  static constexpr fp::magnitude_key tiny = fp::key_of(0x3FDD, 0xDBE6FECEBDEDD800ull);  // the double 1e-10
+  static constexpr fp::magnitude_key tiny = fp::key_of(0x3FDD, 0xDBE6FECEBDEDD800ull);            // the double 1e-10
   static constexpr fp::magnitude_key half = fp::key_of(0x3FFE, 0x8000000000000000ull);
-  static constexpr fp::magnitude_key interval2 = fp::key_of(0x3FFF, 0xC000000000000000ull);  // 1.5
-  static constexpr fp::magnitude_key interval3 = fp::key_of(0x4000, 0xA000000000000000ull);  // 2.5
-  static constexpr fp::magnitude_key interval4 = fp::key_of(0x4001, 0x9000000000000000ull);  // 4.5
-  static constexpr fp::magnitude_key erf_cutoff = fp::key_of(0x4001, 0xCCCCCD0000000000ull);  // 6.4f
-  static constexpr fp::magnitude_key erfc_tail = fp::key_of(0x4005, 0xD500000000000000ull);   // 106.5
+  static constexpr fp::magnitude_key interval2 = fp::key_of(0x3FFF, 0xC000000000000000ull);    // 1.5
+  static constexpr fp::magnitude_key interval3 = fp::key_of(0x4000, 0xA000000000000000ull);    // 2.5
+  static constexpr fp::magnitude_key interval4 = fp::key_of(0x4001, 0x9000000000000000ull);    // 4.5
+  static constexpr fp::magnitude_key erf_cutoff = fp::key_of(0x4001, 0xCCCCCD0000000000ull);   // 6.4f
+  static constexpr fp::magnitude_key erfc_tail = fp::key_of(0x4005, 0xD500000000000000ull);    // 106.5
   static constexpr fp::magnitude_key erfc_cutoff = fp::key_of(0x4005, 0xDC00000000000000ull);  // 110
 };
-static_assert(fp::value_of(erf_limits::erfc_is_one) == 0x1p-70L && fp::value_of(erf_limits::tiny_unchecked) == 0x1p-16370L &&
-                  fp::value_of(erf_limits::tiny) == 1e-10 && fp::value_of(erf_limits::half) == 0.5L &&
-                  fp::value_of(erf_limits::interval2) == 1.5L && fp::value_of(erf_limits::interval3) == 2.5L &&
-                  fp::value_of(erf_limits::interval4) == 4.5L && fp::value_of(erf_limits::erf_cutoff) == 6.4f &&
-                  fp::value_of(erf_limits::erfc_tail) == 106.5L && fp::value_of(erf_limits::erfc_cutoff) == 110.0L,
+static_assert(fp::value_of(erf_limits::erfc_is_one) == 0x1p-70L &&
+                  fp::value_of(erf_limits::tiny_unchecked) == 0x1p-16370L && fp::value_of(erf_limits::tiny) == 1e-10 &&
+                  fp::value_of(erf_limits::half) == 0.5L && fp::value_of(erf_limits::interval2) == 1.5L &&
+                  fp::value_of(erf_limits::interval3) == 2.5L && fp::value_of(erf_limits::interval4) == 4.5L &&
+                  fp::value_of(erf_limits::erf_cutoff) == 6.4f && fp::value_of(erf_limits::erfc_tail) == 106.5L &&
+                  fp::value_of(erf_limits::erfc_cutoff) == 110.0L,
               "erf limit keys");
 
 // erfc(z) for z in [0.5, cut-off), the interval chosen from the key k of z.
@@ -226,32 +228,34 @@ template <class T>
 // The two steps that take back the flags of intermediate denormals, out of
 // line: the status word they save would give the common paths a stack frame.
 
-// erf(z) for |z| below 2^-16370, zeros excepted: z c is below the smallest
-// normal, and its underflow does not reach the sum, normal from |z| = 0.886
-// times the smallest normal up; the sum reads the denormal z c, raising the
-// denormal-operand flag for a normal z. Both flags are taken back where the
-// result, and the argument, do not justify them. The result is denormal for
-// a denormal z and some normal ones: the final check reports it.
+// erf(z) for |z| below 2^-16370, zeros excepted. Below 2^-16373.8 z c is
+// under the smallest normal: its underflow does not reach the sum, normal
+// from |z| = 0.886 times the smallest normal up, and the sum reads the
+// denormal z c, raising the denormal-operand flag for a normal z. Both flags
+// are taken back where the result, and the argument, do not justify them.
+// Below 0.886 times the smallest normal (every denormal z but the largest)
+// the result is denormal: the final check reports it.
 [[gnu::noinline]] inline long double erf_tiny_near_denormals(const long double& z) noexcept {
   return policies::check_final_result(without_underflow_for_normal([](long double t) { return erf_tiny(t); }, z));
 }
 
 // erfc(z) for z in (-110, -106.5): 2 - erfc(-z), where erfc(-z) passes
-// through the denormals (e^(-z*z)/z), raising underflow for a result of 2;
-// the flag is taken back. (The C library's ERANGE from expl stays.)
+// through the denormals from about 106.54 on (e^(-z*z) from 106.56), raising
+// underflow for a result of 2, and the steps that read the denormals the
+// denormal-operand flag; both are taken back. (The C library's ERANGE from
+// expl stays.)
 [[gnu::noinline]] inline long double erfc_below_tail(const long double& z) noexcept {
   return without_underflow_for_normal([](long double t) { return 2 - erfc_upper<4>(-t); }, z);
 }
 
 // erf(z) (complement false) or erfc(z) (complement true), the final result
-// check included where a result can be denormal (erf of a denormal or a
-// tiny z, erfc from 106.5 on): every other result is a normal number or a
-// constant, which the check would not report. Errors are not raised.
+// check included where a result can be denormal (erf below 2^-16370, erfc
+// from 106.5 on): every other result is a normal number or a constant, which
+// the check would not report. No error of its own is raised.
 //
 // The branch is decided on the encoding of z, read where the caller stored it
-// (hence z by reference): for an encoding in normal form, a zero or an
-// infinity, the comparisons that a comparison-based choice would make decide
-// the same and raise nothing. Denormals and pseudo-denormals, which every x87
+// (hence z by reference), and on its magnitude key: no comparison reads z, so
+// none raises a flag. Denormals and pseudo-denormals, which every x87
 // operation reads as denormal operands, raise the denormal-operand flag in
 // their formula; the encodings the x87 rejects give its default NaN.
 //
@@ -270,7 +274,8 @@ template <class T, class Policy>
   const fp::x87_bits b = fp::to_bits(z);
   if (!b.integer_bit()) {
     if (b.is_zero()) return complement ? 1 : 0;  // -0 too: erf(-0) is +0
-    // The x87's default NaN, invalid raised, as every comparison of z would.
+    // The x87's default NaN, with invalid: the sum rejects the operand, as
+    // every x87 operation on it does.
     if (b.is_rejected()) return z + z;
     // A denormal: the tiny form below.
   }
@@ -303,13 +308,13 @@ template <class T, class Policy>
   if (!negative) {
     if (k >= L::erfc_cutoff) return 0;
     // Up to 106.5 erfc(z) is normal (7.0e-4929 there, some 2000 times the
-    // smallest normal value); the denormal results begin near 106.53.
+    // smallest normal value); the denormal results begin near 106.54.
     if (k < L::erfc_tail) return erfc_upper(z, k);
-    // Beyond, e^(-z*z) is a denormal that e/z reads, as the final check reads
-    // a denormal result: the denormal-operand flag they raise is taken back,
-    // z being normal. Underflow and ERANGE stay with the denormal result.
-    return without_denormal_operand(
-        [](long double t) { return policies::check_final_result(erfc_upper<4>(t)); }, z);
+    // Beyond, the result becomes denormal (from about 106.54) and e^(-z*z)
+    // too (from 106.56): the steps after expl and the final check read them,
+    // and the denormal-operand flag they raise is taken back, z being normal.
+    // Underflow and ERANGE stay with the denormal result.
+    return without_denormal_operand([](long double t) { return policies::check_final_result(erfc_upper<4>(t)); }, z);
   }
   // z <= -0.5: 2 - erfc(-z), but 1 + erf(0.5) at -0.5 itself.
   if (k >= L::erfc_cutoff) return 2;
