@@ -7,14 +7,14 @@
 
 namespace math = orv_kestle::math;
 
-// erfc has no public template of its own: the core with the complement flag
-// set, then the final result check.
 ORV_KESTLE_GUARDED_EXPORT(orv_kestle_erfcl, (long double x), (x))
 
 // The computation, out of line: the export reaches it by a jump, with the
-// arguments where its caller put them.
+// arguments where its caller put them. erfc has no public template of its
+// own: the core with the complement flag set, which makes the final result
+// check itself where a result can be denormal.
 ORV_KESTLE_BODY long double orv_kestle_erfcl_body(long double x) noexcept {
-  return math::detail::erf_checked<true, math::policies::c99_policy>(x);
+  return math::detail::erf_imp(x, true, math::policies::c99_policy(), math::tools::precision_tag64());
 }
 
 // Load-time initialisation of this file: the erf tables, then the Lanczos tables.

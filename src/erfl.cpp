@@ -10,9 +10,10 @@ namespace math = orv_kestle::math;
 ORV_KESTLE_GUARDED_EXPORT(orv_kestle_erfl, (long double x), (x))
 
 // The computation, out of line: the export reaches it by a jump, with the
-// arguments where its caller put them.
+// arguments where its caller put them. The core itself, not math::erf, which
+// takes its argument by value: the core reads x where the caller stored it.
 ORV_KESTLE_BODY long double orv_kestle_erfl_body(long double x) noexcept {
-  return math::detail::erf_checked<false, math::policies::c99_policy>(x);
+  return math::detail::erf_imp(x, false, math::policies::c99_policy(), math::tools::precision_tag64());
 }
 
 // Load-time initialisation of this file: the erf tables, then the Lanczos tables.

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "math/erf.hpp"  // the tables, to follow a call step by step
@@ -316,11 +318,13 @@ TEST(Erfc, NegativeArgumentsComeFromTheSmallerFunction) {
   }
 }
 
-// The exported functions choose the branch from the argument's encoding; the
-// core chooses it by comparisons. At every limit of that choice, one step
-// below, at and one step above it, of either sign, and on the encodings that
-// are not in normal form, both give the same bits, errno and x87 flags (the
-// denormal-operand flag included).
+// The x87 flags that the argument itself justifies, at every limit between
+// branches (one step below, at and one step above it, of either sign) and on
+// the encodings that are not in normal form: the denormal-operand flag exactly
+// for a denormal or pseudo-denormal argument (erfc of one is 1 without any
+// arithmetic of its own; the intermediate denormals of the tiny form and of
+// erfc's tail are taken back), invalid exactly for a signalling NaN or an
+// encoding the x87 rejects.
 struct outcome {
   long double value;
   int err;
@@ -336,15 +340,17 @@ outcome run_clean(F f) {
   return {v, errno, static_cast<unsigned>(sw & 0x3F)};
 }
 
-TEST(Erf, EncodingDecidesAsTheCoreDoes) {
-  using policy = orv_kestle::math::policies::c99_policy;
+TEST(Erf, FlagsOfTheArgumentAtEveryLimit) {
+  constexpr unsigned denormal_operand = 0x02;
   const long double limits[] = {
       min_normal, 0x1p-16370L, 0x1p-70L, (long double)1e-10, 0.5L, 1.5L, 2.5L, 4.5L, erf_cutoff, 106.5L, 110.0L,
   };
   std::vector<long double> args = {
       0.0L,
+      kestle_test::min_denormal,
       kestle_test::max_denormal,
       0x1p-16376L,  // erf: z c underflows, the sum does not
+      106.6L,       // erfc: a denormal result
       kestle_test::max_ld,
       inf,
       library_nan,
@@ -354,21 +360,26 @@ TEST(Erf, EncodingDecidesAsTheCoreDoes) {
       from_encoding(0x000D, 0x4000000000000000ull),  // unnormals
       from_encoding(0x4001, 0x6000000000000000ull),
       from_encoding(0x7FFF, 0x0000000000000001ull),  // pseudo-NaN
+      from_encoding(0x7FFF, 0x0000000000000000ull),  // pseudo-infinity
   };
   for (long double l : limits) args.insert(args.end(), {below(l), l, kestle_test::up(l)});
   for (long double a : args) {
     for (long double z : {a, -a}) {
       SCOPED_TRACE(describe(z));
-      const outcome erf_got = run_clean([z] { return orv_kestle_erfl(z); });
-      const outcome erf_core = run_clean([z] { return detail::erf_checked_by_core<false, policy>(z); });
-      EXPECT_SAME_BITS(erf_got.value, erf_core.value);
-      EXPECT_EQ(erf_got.err, erf_core.err);
-      EXPECT_EQ(erf_got.flags, erf_core.flags);
-      const outcome erfc_got = run_clean([z] { return orv_kestle_erfcl(z); });
-      const outcome erfc_core = run_clean([z] { return detail::erf_checked_by_core<true, policy>(z); });
-      EXPECT_SAME_BITS(erfc_got.value, erfc_core.value);
-      EXPECT_EQ(erfc_got.err, erfc_core.err);
-      EXPECT_EQ(erfc_got.flags, erfc_core.flags);
+      const unsigned field = kestle_test::sign_exponent_of(z) & 0x7FFF;
+      const std::uint64_t significand = kestle_test::significand_of(z);
+      const bool integer_bit = (significand >> 63) != 0;
+      const bool denormal = field == 0 && significand != 0;
+      const bool signalling = field == 0x7FFF && integer_bit && (significand & 0x3FFFFFFFFFFFFFFFull) != 0 &&
+                              ((significand >> 62) & 1) == 0;
+      const bool rejected = field != 0 && !integer_bit;
+      for (const auto& [name, f] :
+           {std::pair<const char*, unary>{"erfl", orv_kestle_erfl}, {"erfcl", orv_kestle_erfcl}}) {
+        SCOPED_TRACE(name);
+        const outcome o = run_clean([&] { return f(z); });
+        EXPECT_EQ((o.flags & denormal_operand) != 0, denormal) << "flags " << o.flags;
+        EXPECT_EQ((o.flags & FE_INVALID) != 0, signalling || rejected) << "flags " << o.flags;
+      }
     }
   }
 }

@@ -24,9 +24,10 @@
 //   relative error reaches the result scaled down.
 //   Negative z: erf is odd; erfc(z) = 1 + erf(-z) on [-0.5, 0), where erf(-z)
 //   is small, and 2 - erfc(-z) below -0.5, where erfc(-z) is small.
-//   A NaN fails every comparison and so reaches the 'beyond' branch, where
-//   it would give 1 or 0; it is caught there, off the paths of the numbers,
-//   and returned as a NaN.
+//   The branch is chosen on the encoding of z. A NaN, placed by no
+//   comparison, is told from its encoding among the arguments from 0.5 up,
+//   off the paths of the smaller numbers, and returned quiet rather than as
+//   the 1 or 0 of 'beyond'; an encoding the x87 rejects gives its default NaN.
 #pragma once
 
 #include <cmath>
@@ -132,16 +133,16 @@ struct erf_q4 {
   };
 };
 
-// The pieces of the core, each one formula on its interval of z >= 0.
+// The formulas of the core, each on its interval of |z|.
 
-// erf(z) below 1e-10: z*1.125 + z*c, both products formed, then added.
+// erf(z) for |z| below 1e-10: z*1.125 + z*c, both products formed, then added.
 template <class T>
 [[gnu::always_inline]] inline T erf_tiny(T z) {
   const auto& c = tools::runtime_table<erf_c>::get();
   return z * T(1.125f) + z * c[0];
 }
 
-// erf(z) on [1e-10, 0.5): z*(Y + P(z*z)/Q(z*z)).
+// erf(z) for |z| in [1e-10, 0.5): z*(Y + P(z*z)/Q(z*z)).
 template <class T>
 [[gnu::always_inline]] inline T erf_small(T z) {
   static const float Y = 1.044948577880859375f;
@@ -155,10 +156,8 @@ template <class T>
 // 3 [2.5, 4.5), 4 from 4.5 on: (e^(-z*z)/z) times the bracket
 // offset + P(v)/Q(v). e comes from expl first: the bracket does not depend on
 // it, and formed after the call it overlaps the call's end, where formed
-// before it more of its latency came on top of the call's (in alternating
-// before/after benchmark runs the latency measured against a bare expl call
-// fell by 4-17%). No result bit, flag or errno depends on the order of the
-// two.
+// before it more of its latency adds to the call's. No result bit, flag or
+// errno depends on the order of the two.
 template <int I, class T>
 [[gnu::always_inline]] inline T erfc_upper(T z) {
   const T e = ::expl(-(z * z));
@@ -195,272 +194,151 @@ template <int I, class T>
   return (e / z) * b;
 }
 
-// erf(z) (complement false) or erfc(z) (complement true) for z >= 0 or a NaN.
-template <class T, class Policy>
-[[gnu::always_inline]] inline T erf_nonnegative(T z, bool complement, const Policy&, const tools::precision_tag64&) {
-  T r;
-  if (__builtin_isless(z, 0.5f)) {
-    // r = erf(z).
-    if (z == 0) {
-      r = 0;
-    } else if (z < 1e-10) {  // the double nearest 1e-10, just above the long double nearest
-      if (complement && z < 0x1p-70L) return 1;  // 1 - erf(z) is 1; erf(z) may be denormal
-      if (z < 0x1p-16370L) {
-        // z c is below the smallest normal, and its underflow does not
-        // reach the sum, normal from z = 0.886 times the smallest normal
-        // up; the sum reads the denormal z c, raising the denormal-operand
-        // flag for a normal z. Both flags are taken back where the result,
-        // and the argument, do not justify them. (No comparison with a
-        // denormal limit decides the path: it would raise that flag itself.)
-        r = without_underflow_for_normal([](long double t) { return erf_tiny(t); }, z);
-      } else {
-        r = erf_tiny(z);
-      }
-    } else {
-      r = erf_small(z);
-    }
-  } else {
-    // z >= 0.5 (or a NaN): r = erfc(z), and the sense of the result flips.
-    const T cutoff = complement ? T(110) : T(6.4f);
-    complement = !complement;
-    if (__builtin_isless(z, cutoff)) {
-      if (z < 1.5f) {
-        r = erfc_upper<1>(z);
-      } else if (z < 2.5f) {
-        r = erfc_upper<2>(z);
-      } else if (z < 4.5f) {
-        r = erfc_upper<3>(z);
-      } else {
-        r = erfc_upper<4>(z);
-      }
-    } else if ((std::isnan)(z)) {
-      // Not 1 or 0: a NaN stays a NaN. The sum quiets a signalling NaN and
-      // returns a quiet one unchanged.
-      return z + z;
-    } else {
-      r = 0;
-    }
-  }
-  return complement ? 1 - r : r;
-}
-
-// erf(z) (complement false) or erfc(z) (complement true). Raises no error;
-// the callers apply the final result check. A negative z is mapped to -z
-// with the identity that keeps the small one of erf and erfc direct: erf is
-// odd; erfc(z) = 2 - erfc(-z) below -0.5, 1 + erf(-z) on [-0.5, 0). One
-// instance of the core serves all four.
-template <class T, class Policy>
-[[gnu::always_inline]] inline T erf_imp(T z, bool complement, const Policy& pol, const tools::precision_tag64& tag) {
-  static_assert(std::is_same<T, long double>::value, "the tables are for the 64-bit significand");
-  enum class negative_form { none, negated, two_minus, one_plus };
-  negative_form form = negative_form::none;
-  // The comparisons that a NaN reaches are quiet ones: it raises nothing on
-  // its way to the core's NaN branch.
-  if (__builtin_isless(z, 0)) {  // -0 is not negative: it takes the z = 0 branch of the core
-    if (!complement) {
-      form = negative_form::negated;
-    } else if (z < -0.5f) {
-      // Below -106.5 erfc(-z) passes through the denormals (e^(-z^2)/z),
-      // raising underflow for a result of 2; the flag is taken back. (The C
-      // library's ERANGE from expl stays.) The policy and the tag are empty:
-      // made afresh, so that nothing of this call's frame escapes into the
-      // lambda.
-      if (z < -106.5f) {
-        return without_underflow_for_normal(
-            [](long double t) { return 2 - erf_nonnegative(T(-t), true, Policy(), tools::precision_tag64()); }, z);
-      }
-      form = negative_form::two_minus;
-    } else {
-      // Above -2^-70 1 + erf(-z) is 1, and forming erf(-z), which may be
-      // denormal, would raise underflow for that normal result.
-      if (z > -0x1p-70L) return 1;
-      form = negative_form::one_plus;
-      complement = false;
-    }
-    z = -z;
-  }
-  const T r = erf_nonnegative(z, complement, pol, tag);
-  switch (form) {
-    case negative_form::negated:
-      return -r;
-    case negative_form::two_minus:
-      return 2 - r;
-    case negative_form::one_plus:
-      return 1 + r;
-    case negative_form::none:
-      break;
-  }
-  return r;
-}
-
-// A finite or infinite value's encoding as one number, the exponent field
-// above the significand: for encodings in normal form (and the infinities)
-// the numbers order as the magnitudes do.
-__extension__ typedef unsigned __int128 erf_magnitude;
-
-constexpr erf_magnitude erf_magnitude_of(std::uint16_t field, std::uint64_t significand) {
-  return (erf_magnitude(field) << 64) | significand;
-}
-
-// The number of a positive normal value; only for constants.
-constexpr erf_magnitude erf_magnitude_of(long double v) {
-  unsigned field = fp::x87_bits::exponent_bias;
-  while (v >= 2) {
-    v /= 2;
-    ++field;
-  }
-  while (v < 1) {
-    v *= 2;
-    --field;
-  }
-  return erf_magnitude_of(static_cast<std::uint16_t>(field), static_cast<std::uint64_t>(v * 0x1p63L));
-}
-
-// The limits of the core's branches as numbers of the encoding.
+// The limits of the core's branches as magnitude keys of |z|.
 struct erf_limits {
-  static constexpr erf_magnitude infinity = erf_magnitude_of(fp::x87_bits::max_exponent, fp::x87_bits::integer_bit_mask);
-  static constexpr erf_magnitude erfc_is_one = erf_magnitude_of(0x1p-70L);
-  static constexpr erf_magnitude tiny = erf_magnitude_of(1e-10);  // the double
-  static constexpr erf_magnitude half = erf_magnitude_of(0.5L);
-  static constexpr erf_magnitude interval2 = erf_magnitude_of(1.5L);
-  static constexpr erf_magnitude interval3 = erf_magnitude_of(2.5L);
-  static constexpr erf_magnitude interval4 = erf_magnitude_of(4.5L);
-  static constexpr erf_magnitude erf_cutoff = erf_magnitude_of(6.4f);
-  static constexpr erf_magnitude erfc_tail = erf_magnitude_of(106.5L);
-  static constexpr erf_magnitude erfc_cutoff = erf_magnitude_of(110.0L);
+  static constexpr fp::magnitude_key erfc_is_one = fp::key_of(0x3FB9, 0x8000000000000000ull);  // 2^-70
   // Below 2^-16370 erf's tiny form may pass through the denormals.
-  static constexpr unsigned tiny_unchecked_field = fp::x87_bits::exponent_bias - 16370;
+  static constexpr fp::magnitude_key tiny_unchecked = fp::key_of(0x000D, 0x8000000000000000ull);  // 2^-16370
+  static constexpr fp::magnitude_key tiny = fp::key_of(0x3FDD, 0xDBE6FECEBDEDD800ull);            // the double 1e-10
+  static constexpr fp::magnitude_key half = fp::key_of(0x3FFE, 0x8000000000000000ull);
+  static constexpr fp::magnitude_key interval2 = fp::key_of(0x3FFF, 0xC000000000000000ull);    // 1.5
+  static constexpr fp::magnitude_key interval3 = fp::key_of(0x4000, 0xA000000000000000ull);    // 2.5
+  static constexpr fp::magnitude_key interval4 = fp::key_of(0x4001, 0x9000000000000000ull);    // 4.5
+  static constexpr fp::magnitude_key erf_cutoff = fp::key_of(0x4001, 0xCCCCCD0000000000ull);   // 6.4f
+  static constexpr fp::magnitude_key erfc_tail = fp::key_of(0x4005, 0xD500000000000000ull);    // 106.5
+  static constexpr fp::magnitude_key erfc_cutoff = fp::key_of(0x4005, 0xDC00000000000000ull);  // 110
 };
+static_assert(fp::value_of(erf_limits::erfc_is_one) == 0x1p-70L &&
+                  fp::value_of(erf_limits::tiny_unchecked) == 0x1p-16370L && fp::value_of(erf_limits::tiny) == 1e-10 &&
+                  fp::value_of(erf_limits::half) == 0.5L && fp::value_of(erf_limits::interval2) == 1.5L &&
+                  fp::value_of(erf_limits::interval3) == 2.5L && fp::value_of(erf_limits::interval4) == 4.5L &&
+                  fp::value_of(erf_limits::erf_cutoff) == 6.4f && fp::value_of(erf_limits::erfc_tail) == 106.5L &&
+                  fp::value_of(erf_limits::erfc_cutoff) == 110.0L,
+              "erf limit keys");
 
-// An argument's magnitude compared with limits, from its encoding. Most
-// limits have no significand bit below the top 16, so the exponent field and
-// those 16 bits, one 32-bit number, decide; the others (6.4f, the double
-// 1e-10) look at the whole significand only when the 32 bits are equal.
-class erf_encoding {
- public:
-  explicit erf_encoding(const fp::x87_bits& b) noexcept
-      : significand_(b.significand), top_((std::uint32_t(b.exponent()) << 16) | std::uint32_t(b.significand >> 48)) {}
-
-  bool at_least(erf_magnitude k) const noexcept {
-    if (low_bits(k) == 0) return top_ >= top_of(k);
-    return top_ > top_of(k) || (top_ == top_of(k) && significand_ >= std::uint64_t(k));
-  }
-  bool below(erf_magnitude k) const noexcept { return !at_least(k); }
-  bool above(erf_magnitude k) const noexcept {
-    if (low_bits(k) == 0) return top_ > top_of(k) || (top_ == top_of(k) && (significand_ & low_mask) != 0);
-    return top_ > top_of(k) || (top_ == top_of(k) && significand_ > std::uint64_t(k));
-  }
-  bool equals(erf_magnitude k) const noexcept { return top_ == top_of(k) && significand_ == std::uint64_t(k); }
-  unsigned field() const noexcept { return top_ >> 16; }
-
- private:
-  static constexpr std::uint64_t low_mask = (std::uint64_t(1) << 48) - 1;
-  static constexpr std::uint32_t top_of(erf_magnitude k) { return std::uint32_t(k >> 48); }
-  static constexpr std::uint64_t low_bits(erf_magnitude k) { return std::uint64_t(k) & low_mask; }
-
-  std::uint64_t significand_;
-  std::uint32_t top_;
-};
-
-// erfc(z) for z in [0.5, cut-off), the interval chosen from z's encoding.
+// erfc(z) for z in [0.5, cut-off), the interval chosen from the key k of z.
 template <class T>
-[[gnu::always_inline]] inline T erfc_upper(T z, const erf_encoding& m) {
-  if (m.below(erf_limits::interval2)) return erfc_upper<1>(z);
-  if (m.below(erf_limits::interval3)) return erfc_upper<2>(z);
-  if (m.below(erf_limits::interval4)) return erfc_upper<3>(z);
+[[gnu::always_inline]] inline T erfc_upper(T z, fp::magnitude_key k) {
+  if (k < erf_limits::interval2) return erfc_upper<1>(z);
+  if (k < erf_limits::interval3) return erfc_upper<2>(z);
+  if (k < erf_limits::interval4) return erfc_upper<3>(z);
   return erfc_upper<4>(z);
 }
 
-// erf(z) or erfc(z) through the core, with the final result check: the road
-// of every argument that erf_checked does not take itself. Out of line, so
-// that the status word save of the core's rare underflow steps gives the
-// common paths no stack frame.
-template <bool Complement, class Policy>
-[[gnu::noinline]] long double erf_checked_by_core(const long double& z) noexcept {
-  return policies::check_final_result(erf_imp(z, Complement, Policy(), tools::precision_tag64()));
+// The two steps that take back the flags of intermediate denormals, out of
+// line: the status word they save would give the common paths a stack frame.
+
+// erf(z) for |z| below 2^-16370, zeros excepted. Below 2^-16373.8 z c is
+// under the smallest normal: its underflow does not reach the sum, normal
+// from |z| = 0.886 times the smallest normal up, and the sum reads the
+// denormal z c, raising the denormal-operand flag for a normal z. Both flags
+// are taken back where the result, and the argument, do not justify them.
+// Below 0.886 times the smallest normal (every denormal z but the largest)
+// the result is denormal: the final check reports it.
+[[gnu::noinline]] inline long double erf_tiny_near_denormals(const long double& z) noexcept {
+  return policies::check_final_result(without_underflow_for_normal([](long double t) { return erf_tiny(t); }, z));
 }
 
-// erf(z) or erfc(z) with the final result check: the same values, errno and
-// flags as erf_checked_by_core, with the branch decided on the encoding.
-// The comparisons of the core decide nothing else for an encoding in normal
-// form, a zero or an infinity, and raise nothing for them; every other
-// encoding (denormals and pseudo-denormals, whose comparisons raise the
-// denormal-operand flag, and the encodings the x87 rejects) is handed to the
-// core, as are the two rare paths that take back an underflow flag. A result
-// known to be normal, or a constant, needs no final check.
+// erfc(z) for z in (-110, -106.5): 2 - erfc(-z), where erfc(-z) passes
+// through the denormals from about 106.54 on (e^(-z*z) from 106.56), raising
+// underflow for a result of 2, and the steps that read the denormals the
+// denormal-operand flag; both are taken back. (The C library's ERANGE from
+// expl stays.)
+[[gnu::noinline]] inline long double erfc_below_tail(const long double& z) noexcept {
+  return without_underflow_for_normal([](long double t) { return 2 - erfc_upper<4>(-t); }, z);
+}
+
+// erf(z) (complement false) or erfc(z) (complement true), the final result
+// check included where a result can be denormal (erf below 2^-16370, erfc
+// from 106.5 on): every other result is a normal number or a constant, which
+// the check would not report. No error of its own is raised.
+//
+// The branch is decided on the encoding of z, read where the caller stored it
+// (hence z by reference), and on its magnitude key: no comparison reads z, so
+// none raises a flag. Denormals and pseudo-denormals, which every x87
+// operation reads as denormal operands, raise the denormal-operand flag in
+// their formula; the encodings the x87 rejects give its default NaN.
 //
 // erf's tiny and rational forms are odd functions of z, operation for
 // operation: with rounding to nearest, z*(...) and z*1.125 + z*c give for -z
 // exactly the negated bits and the same flags, so they are formed on z itself
-// rather than on |z| and negated.
-template <bool Complement, class Policy>
-[[gnu::always_inline]] inline long double erf_checked(const long double& z) noexcept {
+// rather than on |z| and negated; so is erfc(z) = 1 - erf(z) on (-0.5, 0.5),
+// which for negative z is 1 + erf(-z). For |z| >= 0.5 the core forms
+// erfc(|z|): erf is 1 - it, negated for a negative z; erfc is it, or
+// 2 - it for a negative z.
+template <class T, class Policy>
+[[gnu::always_inline]] inline T erf_imp(const T& z, bool complement, const Policy&,
+                                        const tools::precision_tag64&) noexcept {
+  static_assert(std::is_same<T, long double>::value, "the tables are for the 64-bit significand");
   using L = erf_limits;
   const fp::x87_bits b = fp::to_bits(z);
   if (!b.integer_bit()) {
-    if (b.exponent() == 0 && b.significand == 0) return Complement ? 1 : 0;  // either zero
-    return erf_checked_by_core<Complement, Policy>(z);
+    if (b.is_zero()) return complement ? 1 : 0;  // -0 too: erf(-0) is +0
+    // The x87's default NaN, with invalid: the sum rejects the operand, as
+    // every x87 operation on it does.
+    if (b.is_rejected()) return z + z;
+    // A denormal: the tiny form below.
   }
-  const erf_encoding m(b);
+  const fp::magnitude_key k = fp::key_of(b);
   const bool negative = b.sign();
-  if (m.below(L::half)) {
-    if (!Complement) {
-      if (m.at_least(L::tiny)) return erf_small(z);
-      if (m.field() >= L::tiny_unchecked_field) return erf_tiny(z);
-      return erf_checked_by_core<Complement, Policy>(z);  // pseudo-denormals too
+  if (k < L::half) {
+    if (k < L::tiny) {
+      if (!complement) {
+        if (k >= L::tiny_unchecked) return erf_tiny(z);
+        return erf_tiny_near_denormals(z);  // pseudo-denormals and denormals too
+      }
+      // Below 2^-70 1 - erf(z) is 1, and erf(z), which may be denormal, is not
+      // formed. For a denormal or pseudo-denormal z, 0 * z, exact, raises the
+      // denormal-operand flag that any operation on such an argument raises.
+      if (b.is_denormal_or_pseudo()) return 1 + 0 * z;
+      if (k < L::erfc_is_one) return 1;
+      return 1 - erf_tiny(z);
     }
-    if (m.field() == 0) return erf_checked_by_core<Complement, Policy>(z);  // a pseudo-denormal
-    if (m.below(L::erfc_is_one)) return 1;
-    if (negative) {
-      // 1 + erf(-z).
-      const long double a = -z;
-      if (m.at_least(L::tiny)) return 1 + erf_small(a);
-      return 1 + erf_tiny(a);
-    }
-    if (m.at_least(L::tiny)) return 1 - erf_small(z);
-    return 1 - erf_tiny(z);
+    const T r = erf_small(z);
+    return complement ? 1 - r : r;
   }
-  // A NaN: quieted, a signalling one with invalid raised, as the core does.
-  if (m.above(L::infinity)) return z + z;
-  if (!Complement) {
-    // 1 - erfc(|z|), negated for a negative z.
-    long double r = 1;
-    if (m.below(L::erf_cutoff)) r = 1 - erfc_upper(__builtin_fabsl(z), m);
+  // Not 1 or 0: a NaN stays a NaN. The sum quiets a signalling NaN and
+  // returns a quiet one unchanged.
+  if (b.is_nan()) return z + z;
+  if (!complement) {
+    T r = 1;
+    if (k < L::erf_cutoff) r = 1 - erfc_upper(__builtin_fabsl(z), k);
     return negative ? -r : r;
   }
   if (!negative) {
-    if (m.at_least(L::erfc_cutoff)) return 0;
+    if (k >= L::erfc_cutoff) return 0;
     // Up to 106.5 erfc(z) is normal (7.0e-4929 there, some 2000 times the
-    // smallest normal value); the denormal results begin near 106.53.
-    if (m.below(L::erfc_tail)) return erfc_upper(z, m);
-    // Beyond, e^(-z*z) is a denormal that e/z reads, as the final check reads
-    // a denormal result: the denormal-operand flag they raise is taken back,
-    // z being normal. Underflow and ERANGE stay with the denormal result.
-    return without_denormal_operand(
-        [](long double t) { return policies::check_final_result(erfc_upper<4>(t)); }, z);
+    // smallest normal value); the denormal results begin near 106.54.
+    if (k < L::erfc_tail) return erfc_upper(z, k);
+    // Beyond, the result becomes denormal (from about 106.54) and e^(-z*z)
+    // too (from 106.56): the steps after expl and the final check read them,
+    // and the denormal-operand flag they raise is taken back, z being normal.
+    // Underflow and ERANGE stay with the denormal result.
+    return without_denormal_operand([](long double t) { return policies::check_final_result(erfc_upper<4>(t)); }, z);
   }
   // z <= -0.5: 2 - erfc(-z), but 1 + erf(0.5) at -0.5 itself.
-  if (m.at_least(L::erfc_cutoff)) return 2;
-  if (m.above(L::erfc_tail)) return erf_checked_by_core<Complement, Policy>(z);
-  const long double a = -z;
-  if (m.equals(L::half)) return 1 + (1 - erfc_upper<1>(a));
-  return 2 - erfc_upper(a, m);
+  if (k >= L::erfc_cutoff) return 2;
+  if (k > L::erfc_tail) return erfc_below_tail(z);
+  const T a = -z;
+  if (k == L::half) return 1 + (1 - erfc_upper<1>(a));
+  return 2 - erfc_upper(a, k);
 }
 
 }  // namespace detail
 
-// erf(z) with the final result check.
+// erf(z), the final result check included (erf_imp makes it where a result
+// can be denormal).
 template <class T, class Policy>
-inline typename tools::promote_args<T>::type erf(T z, const Policy&) {
+inline typename tools::promote_args<T>::type erf(T z, const Policy& pol) {
   using result_type = typename tools::promote_args<T>::type;
   static_assert(std::is_same<result_type, long double>::value, "the tables are for the 64-bit significand");
-  return detail::erf_checked<false, Policy>(tools::promote_to<result_type>(z));
+  return detail::erf_imp(tools::promote_to<result_type>(z), false, pol, tools::precision_tag64());
 }
 
 namespace detail {
 // Fills all eleven erf tables while the library loads: one evaluation in each
-// branch of the core (the tiny form, then each interval); the results are
-// discarded.
+// branch of the core that reads a table (the tiny form, the rational in z*z,
+// then each interval of erfc); the results are discarded.
 template <class T, class Policy, class Tag>
 struct erf_initializer : initializer_base<erf_initializer<T, Policy, Tag>> {
   static void do_init() noexcept {
