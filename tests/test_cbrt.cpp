@@ -13,19 +13,9 @@
 #include "orv_kestle_math_c99l.h"
 #include "fixtures/fp_test.hpp"
 
-using kestle_test::call_with_errno;
-using kestle_test::describe;
-using kestle_test::from_encoding;
+using namespace kestle_test;  // the fixtures: encodings, reports, neighbours
 
 namespace {
-
-using kestle_test::inf;
-using kestle_test::max_ld;
-using kestle_test::min_normal;
-using kestle_test::min_denormal;
-using kestle_test::library_nan;
-
-using kestle_test::down;
 
 TEST(Cbrt, SpecialValuesAndExactCubes) {
   const kestle_test::special_value rows[] = {

@@ -14,20 +14,9 @@
 #include "fixtures/fp_test.hpp"
 #include "support/mpfr_oracle.hpp"
 
-using kestle_test::call_with_errno;
-using kestle_test::describe;
-using kestle_test::from_encoding;
+using namespace kestle_test;  // the fixtures: encodings, reports, neighbours
 
 namespace {
-
-using kestle_test::inf;
-using kestle_test::max_ld;
-using kestle_test::min_normal;
-using kestle_test::min_denormal;
-using kestle_test::library_nan;
-
-using kestle_test::down;
-
 
 // The largest error seen for any argument in long searches (rounding of the
 // last Halley ratio and product).

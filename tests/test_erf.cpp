@@ -19,17 +19,12 @@
 
 namespace detail = orv_kestle::math::detail;
 namespace tools = orv_kestle::math::tools;
-using kestle_test::call_with_errno;
-using kestle_test::describe;
-using kestle_test::from_encoding;
+using namespace kestle_test;  // the fixtures: encodings, reports, neighbours
 
 namespace {
 
 using unary = long double (*)(long double) noexcept;
 
-using kestle_test::inf;
-using kestle_test::library_nan;
-using kestle_test::min_normal;
 const long double erf_cutoff = 6.4f;  // 6.400000095367431640625
 long double below(long double x) { return kestle_test::down(x); }
 

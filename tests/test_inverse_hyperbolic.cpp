@@ -13,26 +13,17 @@
 #include "math/fp_bits.hpp"
 #include "support/catalogue.hpp"
 
-using kestle_test::call_with_errno;
-using kestle_test::describe;
-using kestle_test::from_encoding;
+using namespace kestle_test;  // the fixtures: encodings, reports, neighbours
 
 namespace {
 
 using unary = long double (*)(long double) noexcept;
 
-using kestle_test::inf;
-using kestle_test::max_ld;
-using kestle_test::min_normal;
-using kestle_test::min_denormal;
-using kestle_test::library_nan;
 const long double ln2 = 0.693147180559945309417232121458176568L;
 constexpr long double root_eps = orv_kestle::math::fp::root_epsilon;
 constexpr long double fourth_root_eps = orv_kestle::math::fp::fourth_root_epsilon;
 constexpr long double one_div_root_eps = orv_kestle::math::fp::one_div_root_epsilon;
 const long double one_minus_2_64 = 1 - 0x1p-64L;  // largest value below 1
-using kestle_test::up;
-using kestle_test::down;
 
 using special = kestle_test::special_value;
 

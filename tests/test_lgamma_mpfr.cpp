@@ -16,30 +16,21 @@
 #include "support/catalogue.hpp"
 #include "support/mpfr_oracle.hpp"
 
-using kestle_test::call_with_errno;
-using kestle_test::describe;
-using kestle_test::from_encoding;
+using namespace kestle_test;  // the fixtures: encodings, reports, neighbours
 
 namespace {
 
 namespace core = orv_kestle::math;
 
-using kestle_test::inf;
-using kestle_test::library_nan;
 constexpr long double root_eps = kestle_catalogue::limits::root_eps;
 // The largest argument with a finite result (the largest finite value).
 const long double last_finite = 0xb.8d54c8bfffdebf4p+16367L;
-
-using kestle_test::up;
-using kestle_test::down;
-
 
 // The branch limits are held to the tolerance of the catalogue regime that
 // holds them: the absolute error where the result passes through zero, the
 // error in ulps elsewhere (tests/test_accuracy_mpfr.cpp sweeps the regimes).
 using region = kestle_catalogue::regime;
 const region* region_of(long double x) { return kestle_test::regime_of("lgamma", x); }
-using kestle_test::error_in;
 
 // ln|Gamma(x)| and the sign of Gamma(x) from MPFR.
 kestle_test::exact lgamma_exact(long double x) { return kestle_test::exact_of(kestle_test::mpfr_lgamma_abs, x); }

@@ -14,19 +14,11 @@
 #include "fixtures/fp_test.hpp"
 #include "support/catalogue.hpp"
 
-using kestle_test::call_with_errno;
-using kestle_test::describe;
-using kestle_test::from_encoding;
+using namespace kestle_test;  // the fixtures: encodings, reports, neighbours
 
 namespace {
 
 namespace core = orv_kestle::math;
-
-using kestle_test::inf;
-using kestle_test::library_nan;
-
-using kestle_test::up;
-using kestle_test::down;
 
 using special = kestle_test::special_value;
 

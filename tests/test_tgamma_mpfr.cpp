@@ -16,23 +16,15 @@
 #include "support/catalogue.hpp"
 #include "support/mpfr_oracle.hpp"
 
-using kestle_test::call_with_errno;
-using kestle_test::describe;
-using kestle_test::from_encoding;
+using namespace kestle_test;  // the fixtures: encodings, reports, neighbours
 
 namespace {
 
 namespace core = orv_kestle::math;
 
-using kestle_test::inf;
-using kestle_test::library_nan;
 constexpr long double root_eps = kestle_catalogue::limits::root_eps;
 // The largest argument whose Gamma rounds to a finite value.
 const long double last_finite = 0xd.b718c066b352e21p+7L;
-
-using kestle_test::up;
-using kestle_test::down;
-
 
 // The branch limits are held to the tolerance of the catalogue regime that
 // holds them (tests/test_accuracy_mpfr.cpp sweeps the regimes).
