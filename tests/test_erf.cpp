@@ -371,7 +371,8 @@ TEST(Erf, FlagsOfTheArgumentAtEveryLimit) {
       for (const auto& [name, f] :
            {std::pair<const char*, unary>{"erfl", orv_kestle_erfl}, {"erfcl", orv_kestle_erfcl}}) {
         SCOPED_TRACE(name);
-        const outcome o = run_clean([&] { return f(z); });
+        const unary call = f;  // a structured binding is captured by lambdas from C++20 only
+        const outcome o = run_clean([&] { return call(z); });
         EXPECT_EQ((o.flags & denormal_operand) != 0, denormal) << "flags " << o.flags;
         EXPECT_EQ((o.flags & FE_INVALID) != 0, signalling || rejected) << "flags " << o.flags;
       }
