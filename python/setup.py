@@ -4,7 +4,8 @@ The package sits in the project's checkout (python/ of it): the build
 configures the whole project, one directory up, with ORV_KESTLE_BUILD_PYTHON
 on and everything but the library and the module off, builds the module
 (which links the static archive of the same sources) and puts it into the
-package. The version is the project's, read from its CMakeLists.txt.
+package. The version is the project's, read from the public header's
+version macros, where the release is written.
 
 CMAKE_BUILD_PARALLEL_LEVEL (or KESTLE_JOBS) sets the build's parallelism;
 ORV_KESTLE_CMAKE_ARGS adds configure arguments (e.g. -DCMAKE_C_COMPILER=clang).
@@ -25,12 +26,16 @@ PROJECT = HERE.parent
 
 
 def project_version():
-    text = (PROJECT / "CMakeLists.txt").read_text(encoding="utf-8")
-    found = re.search(r"^project\(\s*orv_kestle_math_c99l\s+VERSION\s+([0-9]+\.[0-9]+\.[0-9]+)", text, re.M)
-    if not found:
-        sys.exit(f"setup.py: no project(orv_kestle_math_c99l VERSION ...) in {PROJECT / 'CMakeLists.txt'}: "
-                 "the package builds from the project's checkout")
-    return found.group(1)
+    header = PROJECT / "include" / "orv_kestle_math_c99l.h"
+    try:
+        text = header.read_text(encoding="utf-8")
+    except FileNotFoundError:
+        sys.exit(f"setup.py: no {header}: the package builds from the project's checkout")
+    parts = [re.search(rf"^#define ORV_KESTLE_MATH_C99L_VERSION_{part} ([0-9]+)$", text, re.M)
+             for part in ("MAJOR", "MINOR", "PATCH")]
+    if not all(parts):
+        sys.exit(f"setup.py: no version macros in {header}")
+    return ".".join(found.group(1) for found in parts)
 
 
 class CMakeExtension(Extension):

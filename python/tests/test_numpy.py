@@ -5,6 +5,7 @@ docstrings and the module's exported symbols."""
 import ast
 import ctypes
 import importlib.metadata
+import os
 import re
 import subprocess
 import threading
@@ -290,11 +291,13 @@ def test_loops_run_without_the_gil():
     assert during > 0.1 * pace * elapsed, (during, pace, elapsed)
 
 
-def test_version_is_the_project_version():
-    text = (PROJECT / "CMakeLists.txt").read_text(encoding="utf-8")
-    project = re.search(r"project\(orv_kestle_math_c99l VERSION ([\d.]+)", text).group(1)
-    assert k.__version__ == project
-    assert importlib.metadata.version("orv-kestle-math") == project
+def test_version_is_the_librarys(library):
+    # The release the shared object was built as, from its file name (the
+    # soname carries the whole version), against the module's and the
+    # distribution's.
+    built = re.search(r"liborv_kestle_math_c99l\.so\.(\d+\.\d+\.\d+)$", os.path.realpath(library.path)).group(1)
+    assert k.__version__ == built
+    assert importlib.metadata.version("orv-kestle-math") == built
 
 
 def test_docstrings_state_domain_reports_and_accuracy():
