@@ -191,10 +191,10 @@ void write_document(std::ostream& doc, const std::string& summary, const std::st
          "the neighbourhood of a root; within it the arguments are drawn uniformly or log-uniformly "
          "(as its plot's axis shows) from a generator seeded by the seed, the function's name, the "
          "regime's name and the position in the sample, so the same command draws the same arguments on "
-         "any number of threads. The worst arguments are hex floats (`%La`); ours are also appended to "
-         "`tests/data/<function>.txt`, which the tests read (near the roots those of the largest absolute "
-         "error; none for a regime that mirrors another bit for bit or whose errors are a documented "
-         "flush to zero).\n\n";
+         "any number of threads. The worst arguments are hex floats (`%La`); with `--regenerate-data` "
+         "ours are also appended to `tests/data/<function>.txt`, which the tests read (near the roots "
+         "those of the largest absolute error; none for a regime that mirrors another bit for bit or "
+         "whose errors are a documented flush to zero).\n\n";
   if (settings.plots) {
     doc << "Each plot shows the signed error in ulps of the first " << settings.plot_points
         << " arguments of every regime, ours and the platform's.\n\n";
