@@ -207,6 +207,20 @@ template <auto F, class... A>
 
 static_assert(FE_ALL_EXCEPT == 0x3d, "x86-64 exception flags expected");
 
+// The x87 status word rewritten as (status & keep) | set, its other bits (the
+// stack top among them) as they are: the one way to clear or set single
+// exception flags, which fnclex cannot. One asm statement stores the
+// environment, patches the status word (offset 4) and loads it back, so that
+// no push or pop of the compiler's comes between the store and the reload.
+// Out of line and cold: it runs only where a flag must actually change, and
+// its environment buffer would give every caller a stack-protector frame.
+[[gnu::noinline, gnu::cold]] inline void patch_x87_status(std::uint16_t keep, std::uint16_t set) noexcept {
+  fenv_t env;
+  __asm__ volatile("fnstenv (%1)\n\tandw %2, 4(%1)\n\torw %3, 4(%1)\n\tfldenv (%1)"
+                   : "+m"(env)
+                   : "r"(&env), "r"(keep), "r"(set));
+}
+
 // Restores the caller's exception flags when the scope ends, on every way out
 // of it (an exception included). Declare it before the computation, and pass
 // the argument and the result through keep() so that the computation stays
@@ -223,7 +237,7 @@ class exception_flag_guard {
   // restores it, a stmxcsr on entry and one on exit less.
   explicit exception_flag_guard(bool calls_c_library) noexcept
       : x87_(x87_status_word()), sse_(calls_c_library ? _mm_getcsr() : 0), sse_saved_(calls_c_library) {
-    if (calls_c_library && (sse_ & sse_masks) != sse_masks) _mm_setcsr(sse_ | sse_masks);
+    if (calls_c_library && (sse_ & mxcsr_masks) != mxcsr_masks) _mm_setcsr(sse_ | mxcsr_masks);
   }
   ~exception_flag_guard() { restore(); }
 
@@ -248,8 +262,6 @@ class exception_flag_guard {
   // The exception field and the stack fault: fnclex is the exact restore only
   // when none was set.
   static constexpr unsigned x87_any_flag = 0x7f;
-  // MXCSR's exception masks, bits 7-12.
-  static constexpr unsigned sse_masks = 0x1f80;
 
   void restore() noexcept {
     const std::uint16_t sw = x87_status_word();
@@ -257,7 +269,7 @@ class exception_flag_guard {
       if ((x87_ & x87_any_flag) == 0) {
         __asm__ volatile("fnclex");
       } else {
-        restore_x87_flags(x87_);
+        patch_x87_status(static_cast<std::uint16_t>(~flags), static_cast<std::uint16_t>(x87_ & flags));
       }
     }
     if (!sse_saved_) return;
@@ -266,21 +278,6 @@ class exception_flag_guard {
     if (_mm_getcsr() != sse_) _mm_setcsr(sse_);
   }
 
-  // The x87 exception field set back to the caller's, the other bits of the
-  // status word kept. Out of line and cold: its
-  // environment buffer would give every caller a stack-protector frame.
-  [[gnu::noinline, gnu::cold]] static void restore_x87_flags(std::uint16_t caller) noexcept {
-    // One asm statement from fnstenv to fldenv: the status word also
-    // holds the x87 stack top, so no push or pop of the compiler's may
-    // come between the store and the reload. The status word is at
-    // offset 4 of the stored environment.
-    fenv_t env;
-    const std::uint16_t others = static_cast<std::uint16_t>(~flags);
-    const std::uint16_t callers = static_cast<std::uint16_t>(caller & flags);
-    __asm__ volatile("fnstenv (%1)\n\tandw %2, 4(%1)\n\torw %3, 4(%1)\n\tfldenv (%1)"
-                     : "+m"(env)
-                     : "r"(&env), "r"(others), "r"(callers));
-  }
 
   std::uint16_t x87_;
   unsigned sse_;
@@ -294,18 +291,9 @@ constexpr std::uint16_t x87_denormal_operand = 0x0002;
 // Clears the flags of `mask` that are raised now and were clear in `before`, a
 // status word read with x87_status_word() ahead of the steps that may have
 // raised them.
-//
-// One asm statement stores the environment, clears the flags in the stored
-// status word (offset 4) and loads it back: the status word also holds the
-// x87 stack top, so no instruction the compiler might place in between may
-// push or pop the register stack.
 inline void take_back_flags(std::uint16_t before, std::uint16_t mask) noexcept {
   const std::uint16_t raised = static_cast<std::uint16_t>(x87_status_word() & ~before & mask);
-  if (raised == 0) return;
-  fenv_t env;
-  __asm__ volatile("fnstenv (%1)\n\tandw %2, 4(%1)\n\tfldenv (%1)"
-                   : "+m"(env)
-                   : "r"(&env), "r"(static_cast<std::uint16_t>(~raised)));
+  if (raised != 0) patch_x87_status(static_cast<std::uint16_t>(~raised), 0);
 }
 
 // The underflow flag and the denormal-operand flag, for steps whose
