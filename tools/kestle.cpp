@@ -68,31 +68,6 @@ const function_entry* find(const char* name) {
   return f && f->kind != result_kind::truth ? f : nullptr;
 }
 
-// The platform C library's function of the same name. The catalogue names
-// the peers of the functions whose accuracy is measured; the others are here.
-struct peer {
-  const char* name;
-  result_bits (*call)(long double x, long double y);
-};
-
-peer platform_peer(const function_entry& f) {
-  using namespace kestle_catalogue;
-  static const struct {
-    const char* stem;
-    peer p;
-  } others[] = {
-      {"copysign", {"copysignl", real_2<::copysignl>}},   {"fmax", {"fmaxl", real_2<::fmaxl>}},
-      {"fmin", {"fminl", real_2<::fminl>}},               {"llround", {"llroundl", integer_1<::llroundl>}},
-      {"lround", {"lroundl", integer_1<::lroundl>}},       {"nextafter", {"nextafterl", real_2<::nextafterl>}},
-      {"nexttoward", {"nexttowardl", real_2<::nexttowardl>}}, {"round", {"roundl", real_1<::roundl>}},
-      {"trunc", {"truncl", real_1<::truncl>}},
-  };
-  for (const auto& o : others) {
-    if (std::strcmp(o.stem, f.stem) == 0) return o.p;
-  }
-  return {f.platform_name, nullptr};
-}
-
 // "0xSEXP_SIGNIFICAND": 4 and 16 hex digits, the form encoding() prints.
 bool parse_encoding(const std::string& text, long double* out) {
   if (text.size() != 23 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X') || text[6] != '_') return false;
@@ -373,13 +348,9 @@ void print_report(const std::string& head, const fields& fs, bool one_line) {
 void evaluate(const function_entry& f, const argument& ax, const argument& ay, const options& opt, bool one_line) {
   const long double x = ax.value, y = ay.value;
   const outcome ours = observe([&] { return f.call(x, y); });
-  peer p{};
+  // The platform C library's function of the same name (the catalogue's peer).
   outcome theirs;
-  if (opt.compare) {
-    p = platform_peer(f);
-    theirs = p.call ? observe([&] { return p.call(x, y); })
-                    : observe([&] { return kestle_catalogue::bits_of(f.platform(x, y)); });
-  }
+  if (opt.compare) theirs = observe([&] { return f.platform(x, y); });
   if (opt.quiet) {
     std::string line = value_text(f, ours.bits);
     if (opt.compare) line += " " + value_text(f, theirs.bits) + " " + distance(f, ours.bits, theirs.bits);
@@ -397,7 +368,7 @@ void evaluate(const function_entry& f, const argument& ax, const argument& ay, c
   fs.emplace_back("errno", errno_text(ours.err));
   fs.emplace_back("flags", flag_names(ours.flags));
   if (opt.compare) {
-    std::string t = std::string(p.name) + " = " + value_text(f, theirs.bits) + " (";
+    std::string t = std::string(f.platform_name) + " = " + value_text(f, theirs.bits) + " (";
     if (real) t += encoding(kestle_catalogue::real_of(theirs.bits)) + ", ";
     t += "errno " + errno_text(theirs.err) + ", flags " + flag_names(theirs.flags) + ")";
     fs.emplace_back("libm", t);
