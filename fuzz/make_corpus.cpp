@@ -53,9 +53,11 @@ struct seed {
   bytes content;
 };
 
+namespace fp = orv_kestle::math::fp;
 const long double inf = __builtin_infl();
-const long double max_value = 1.18973149535723176502e+4932L;
-const long double min_normal = 3.36210314311209350626e-4932L;
+constexpr long double max_value = fp::max_value;
+constexpr long double min_normal = fp::min_normal;
+constexpr long double min_denormal = fp::min_denormal;
 
 std::vector<seed> special_seeds() {
   const struct {
@@ -68,10 +70,10 @@ std::vector<seed> special_seeds() {
       {"170", 170.0L}, {"1755.5", 1755.5L}, {"1756", 1756.0L}, {"minus-2000.5", -2000.5L},
       {"one-minus-2^-64", 1 - 0x1p-64L}, {"minus-one-plus-2^-64", -(1 - 0x1p-64L)}, {"one-plus-2^-63", 1 + 0x1p-63L},
       {"110", 110.0L}, {"minus-110", -110.0L}, {"11356", 11356.0L}, {"minus-11356", -11356.0L},
-      {"1e-10", 1e-10L}, {"root-epsilon", kestle_catalogue::limits::root_eps}, {"2^-16317", 0x1p-16317L},
+      {"1e-10", 1e-10L}, {"root-epsilon", fp::root_epsilon}, {"2^-16317", 0x1p-16317L},
       {"2^-16384", 0x1p-16384L}, {"2^63", 0x1p63L}, {"minus-2^63", -0x1p63L},
       {"2^63-half", 9223372036854775807.5L}, {"minus-2^63-half", -9223372036854775808.5L},
-      {"min-denormal", 0x1p-16445L}, {"minus-min-denormal", -0x1p-16445L},
+      {"min-denormal", min_denormal}, {"minus-min-denormal", -min_denormal},
       {"max-denormal", encoding(0x0000, 0x7FFFFFFFFFFFFFFFull)},
       {"minus-max-denormal", encoding(0x8000, 0x7FFFFFFFFFFFFFFFull)}, {"min-normal", min_normal},
       {"minus-min-normal", -min_normal}, {"max", max_value}, {"minus-max", -max_value}, {"inf", inf},
@@ -99,9 +101,9 @@ std::vector<seed> special_seeds() {
       {"one-two", 1.0L, 2.0L}, {"one-zero", 1.0L, 0.0L}, {"zero-minus-zero", 0.0L, -0.0L},
       {"minus-zero-zero", -0.0L, 0.0L}, {"max-inf", max_value, inf}, {"minus-max-minus-inf", -max_value, -inf},
       {"inf-zero", inf, 0.0L}, {"nan-one", __builtin_nanl(""), 1.0L}, {"one-nan", 1.0L, __builtin_nanl("")},
-      {"min-denormal-minus-one", 0x1p-16445L, -1.0L}, {"min-normal-zero", min_normal, 0.0L},
+      {"min-denormal-minus-one", min_denormal, -1.0L}, {"min-normal-zero", min_normal, 0.0L},
       {"three-four", 3.0L, 4.0L}, {"inf-nan", inf, __builtin_nanl("")},
-      {"min-denormals", 0x1p-16445L, 0x1p-16445L}, {"2^-16330-one", 0x1p-16330L, 1.0L},
+      {"min-denormals", min_denormal, min_denormal}, {"2^-16330-one", 0x1p-16330L, 1.0L},
       {"unnormal-one", encoding(0x3FFF, 0x4000000000000000ull), 1.0L},
       {"one-pseudo-nan", 1.0L, encoding(0x7FFF, 0x4000000000000000ull)},
       {"pseudo-denormal-zero", encoding(0x0000, 0x8000000000000000ull), 0.0L},
@@ -131,7 +133,7 @@ std::vector<seed> special_seeds() {
       {"minus-1e-4929-downward", -1e-4929L, 1.0L, 0, 0x01},
       {"minus-2^-16370-towards-zero", -0x1p-16370L, 1.0L, 0, 0x03},
       {"one-upward", 1.0L, 1.0L, 0, 0x02},
-      {"min-denormal-minus-one-downward", 0x1p-16445L, -1.0L, 0, 0x01},
+      {"min-denormal-minus-one-downward", min_denormal, -1.0L, 0, 0x01},
       {"minus-16838.9999999990686774-single-precision", -16838.9999999990686774L, 1.0L, 0, 0x04},
       {"3.49e17-single-precision", encoding(0x4039, 0x9b227992cd1f0e87ull), 1.0L, 0, 0x04},
       {"cbrt-hard-single-precision", 0xb.d66eae2475b672cp+12508L, 1.0L, 0, 0x04},
@@ -139,7 +141,7 @@ std::vector<seed> special_seeds() {
       {"1e3000-overflow-unmasked", 1e3000L, 1e3000L, 0, 0x18},
       {"1e-4920-underflow-unmasked", 1e-4920L, 2e-4920L, 0, 0x20},
       {"minus-11355.99-underflow-unmasked", -11355.99L, 1.0L, 0, 0x20},
-      {"min-denormal-zero-ftz", 0x1p-16445L, 0.0L, 0x20, 0x00},
+      {"min-denormal-zero-ftz", min_denormal, 0.0L, 0x20, 0x00},
       {"minus-4-downward-double-precision", -4.0L, 1.0L, 0x80, 0x01},
   };
   for (const environment_seed& s : environments) {

@@ -9,8 +9,10 @@
 // report's order) are checked against it by tests/test_catalogue.cpp.
 //
 // Header-only and free of MPFR and gtest: kestle and the fuzz target include
-// it with nothing but the public header. The exact operation is named by an
-// enumerator, mapped to MPFR by the oracle library (support/mpfr_oracle).
+// it with the public header and two of the core's headers, for the format's
+// limits (math/fp_bits.hpp) and erf's cut-offs (math/erf.hpp). The exact
+// operation is named by an enumerator, mapped to MPFR by the oracle library
+// (support/mpfr_oracle).
 #pragma once
 
 #include <cmath>
@@ -18,7 +20,10 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
+#include "math/erf.hpp"
+#include "math/fp_bits.hpp"
 #include "orv_kestle_math_c99l.h"
 
 namespace kestle_catalogue {
@@ -165,19 +170,26 @@ constexpr regime ratio(const char* name, distribution how, long double lo, long 
 }
 
 namespace limits {
-constexpr long double root_eps = 3.29272253991359623327e-10L;  // 2^-31.5, the branch limit of several cores
-constexpr long double fourth_root_eps = 1.81458605194506998701e-5L;
-constexpr long double one_div_root_eps = 3.03700049997604969260e+9L;
+namespace fp = orv_kestle::math::fp;
+using erf_limits = orv_kestle::math::detail::erf_limits;
+// The format's limits.
+constexpr long double root_eps = fp::root_epsilon;  // 2^-31.5, the branch limit of several cores
+constexpr long double fourth_root_eps = fp::fourth_root_epsilon;
+constexpr long double one_div_root_eps = fp::one_div_root_epsilon;
 constexpr long double above_one_div_root_eps = 0xb.504f333f9de6486p+28L;  // its upper neighbour
-constexpr long double max_value = 1.18973149535723176502e+4932L;
-constexpr long double min_normal = 0x1p-16382L;
-constexpr long double min_denormal = 0x1p-16445L;
+constexpr long double max_value = fp::max_value;
+constexpr long double min_normal = fp::min_normal;
+constexpr long double min_denormal = fp::min_denormal;
 constexpr long double above_half = 0x8.000000000000001p-4L;  // the neighbours above 0.5, 1, 1.5 and 2
 constexpr long double above_one = 0x8.000000000000001p-3L;
 constexpr long double above_one_and_a_half = 0xc.000000000000001p-3L;
 constexpr long double above_two = 0x8.000000000000001p-2L;
-constexpr long double tenth_nano = static_cast<long double>(1e-10);  // erf's tiny-argument limit, a double
-constexpr long double erf_cutoff = 6.400000095367431640625L;         // 6.4f
+// erf's core: its tiny-argument limit (the double 1e-10), the cut-off from
+// which erf is 1 (6.4f), and the end of erfc's last interval (106.5), beyond
+// which lies its tail of denormal and zero results.
+constexpr long double tenth_nano = fp::value_of(erf_limits::tiny);
+constexpr long double erf_cutoff = fp::value_of(erf_limits::erf_cutoff);
+constexpr long double erfc_tail = fp::value_of(erf_limits::erfc_tail);
 // The largest arguments with a finite tgamma and lgamma, and their upper
 // neighbours (the first whose result overflows).
 constexpr long double tgamma_last_finite = 0xd.b718c066b352e21p+7L;
@@ -231,8 +243,8 @@ inline constexpr regime erfc[] = {
     uni("[2.5, 4.5)", 2.5L, 4.5L).held_to(18.5, 5000),
     uni("[4.5, 10), rational in 1/x", 4.5L, 10.0L).held_to(66, 2000),
     uni("[10, 30), rational in 1/x", 10.0L, 30.0L).held_to(520, 1000),
-    uni("[30, 106.5), rational in 1/x", 30.0L, 106.5L).held_to(8300, 2000),
-    uni("[106.5, 106.75), smallest normal and denormal results", 106.5L, 106.75L).held_to(8300, 20000),
+    uni("[30, 106.5), rational in 1/x", 30.0L, erfc_tail).held_to(8300, 2000),
+    uni("[106.5, 106.75), smallest normal and denormal results", erfc_tail, 106.75L).held_to(8300, 20000),
     neg_logu("[-0.5, 0), 1 + erf(-x)", 0x1p-70L, above_half).held_to(1.05, 20000),
     range("(-6.4, -0.5), 2 - erfc(-x)", d::uniform, above_half, 6.4L, formed::minus_t, "-x").held_to(1.45, 20000),
 };
@@ -376,39 +388,6 @@ enum trait : unsigned {
   returns_arguments = 4,  // returns one of its arguments as it is, a signalling NaN included
 };
 
-struct function_entry {
-  const char* name;    // acoshl, ..., or the template's name (isnan, ...)
-  const char* source;  // the source file that defines it: src/<source>.cpp
-  int arity;           // 1 or 2; a unary function ignores y
-  result_kind kind;
-  bool writes_errno;  // false: never touches errno, whatever the arguments
-  bool guards_flags;  // leaves the caller's exception flags as it found them
-  result_bits (*call)(long double x, long double y);
-  const char* stem;    // the name without the l suffix: acosh, ..., isnan
-  const char* symbol;  // in the shared object's dynamic symbol table, demangled
-  const char* family;  // the functions built, benchmarked and tested together: bench/bench_<family>.cpp
-  const char* man_page;  // the section 3 page that documents it (man <symbol> finds it)
-  int position;          // its place in the reports, the families in the order they are built
-                         // (1 first; 0 for the classification templates, which are not timed)
-  unsigned traits;       // trait bits
-  oracle exact = oracle::none;
-  const char* platform_name = nullptr;  // its peer in the platform's C library
-  long double (*platform)(long double x, long double y) = nullptr;
-  const regime* regimes = nullptr;  // the sampled ranges, in the report's order
-  std::size_t regime_count = 0;
-  int report_position = 0;  // its section in the accuracy report (1 first; 0: not measured)
-  const char* note = "";    // printed under its table in the report
-
-  const regime* begin() const { return regimes; }
-  const regime* end() const { return regimes + regime_count; }
-  bool follows_mxcsr() const { return (traits & trait::follows_mxcsr) != 0; }
-  bool rounds_to_integer() const { return (traits & trait::rounds_to_integer) != 0; }
-  bool returns_arguments() const { return (traits & trait::returns_arguments) != 0; }
-  bool measured() const { return regime_count > 0; }
-};
-
-namespace tr1 = orv_kestle::math::tr1;
-
 // Every function behind the one calling shape of `call` and `platform`.
 template <auto f>
 result_bits real_1(long double x, long double) {
@@ -422,94 +401,233 @@ template <auto f>
 result_bits integer_1(long double x, long double) {
   return bits_of_integer(f(x));
 }
-template <auto f>
-long double peer_1(long double x, long double) {
-  return f(x);
+
+// What a function's signature says: its number of parameters and the kind of
+// its result. (Deduced by a function template: glibc's declarations carry
+// attributes that a class template's argument would drop with a warning.)
+struct signature {
+  int arity;
+  bool real;     // returns long double
+  bool boolean;  // returns bool
+};
+template <class R, class... A, bool E>
+constexpr signature signature_of(R (*)(A...) noexcept(E)) {
+  return {static_cast<int>(sizeof...(A)), std::is_same<R, long double>::value, std::is_same<R, bool>::value};
 }
-template <auto f>
-long double peer_2(long double x, long double y) {
-  return f(x, y);
+// Two functions taking and returning the same types.
+template <class R, class... A, bool E, class S, class... B, bool F>
+constexpr bool alike(R (*)(A...) noexcept(E), S (*)(B...) noexcept(F)) {
+  return std::is_same<R (*)(A...), S (*)(B...)>::value;
 }
 
-constexpr unsigned no_traits = 0;
+// f behind the calling shape: real_1, real_2 or integer_1, by its signature.
+template <auto f>
+constexpr result_bits (*bits_call())(long double, long double) {
+  constexpr signature s = signature_of(f);
+  static_assert(s.arity == 1 || s.arity == 2, "one or two arguments");
+  if constexpr (!s.real) {
+    static_assert(s.arity == 1, "an integer result of one argument");
+    return integer_1<f>;
+  } else if constexpr (s.arity == 1) {
+    return real_1<f>;
+  } else {
+    return real_2<f>;
+  }
+}
 
-// Sorted by name; the classification templates share their source file.
-inline const function_entry functions[] = {
-    {"acoshl", "acoshl", 1, result_kind::real, true, false, real_1<orv_kestle_acoshl>, "acosh", "orv_kestle_acoshl",
-     "inverse_hyperbolic", "orv_kestle_asinhl", 8, no_traits,
-     oracle::acosh, "acoshl", peer_1<::acoshl>, regimes::acosh, std::size(regimes::acosh), 8},
-    {"asinhl", "asinhl", 1, result_kind::real, true, false, real_1<orv_kestle_asinhl>, "asinh", "orv_kestle_asinhl",
-     "inverse_hyperbolic", "orv_kestle_asinhl", 7, no_traits,
-     oracle::asinh, "asinhl", peer_1<::asinhl>, regimes::asinh, std::size(regimes::asinh), 7},
-    {"atanhl", "atanhl", 1, result_kind::real, true, false, real_1<orv_kestle_atanhl>, "atanh", "orv_kestle_atanhl",
-     "inverse_hyperbolic", "orv_kestle_asinhl", 9, no_traits,
-     oracle::atanh, "atanhl", peer_1<::atanhl>, regimes::atanh, std::size(regimes::atanh), 9},
-    {"cbrtl", "cbrtl", 1, result_kind::real, true, false, real_1<orv_kestle_cbrtl>, "cbrt", "orv_kestle_cbrtl",
-     "cbrt", "orv_kestle_cbrtl", 10, no_traits,
-     oracle::cbrt, "cbrtl", peer_1<::cbrtl>, regimes::cbrt, std::size(regimes::cbrt), 10},
-    {"copysignl", "copysignl", 2, result_kind::real, false, false, real_2<orv_kestle_copysignl>, "copysign",
-     "orv_kestle_copysignl", "fpclassify", "orv_kestle_fmaxl", 20, trait::returns_arguments},
-    {"erfcl", "erfcl", 1, result_kind::real, true, false, real_1<orv_kestle_erfcl>, "erfc", "orv_kestle_erfcl",
-     "erf", "orv_kestle_erfl", 4, no_traits,
-     oracle::erfc, "erfcl", peer_1<::erfcl>, regimes::erfc, std::size(regimes::erfc), 4},
-    {"erfl", "erfl", 1, result_kind::real, true, false, real_1<orv_kestle_erfl>, "erf", "orv_kestle_erfl",
-     "erf", "orv_kestle_erfl", 3, no_traits,
-     oracle::erf, "erfl", peer_1<::erfl>, regimes::erf, std::size(regimes::erf), 3},
-    {"expm1l", "expm1l", 1, result_kind::real, true, false, real_1<orv_kestle_expm1l>, "expm1", "orv_kestle_expm1l",
-     "expm1_log1p", "orv_kestle_expm1l", 1, no_traits,
-     oracle::expm1, "expm1l", peer_1<::expm1l>, regimes::expm1, std::size(regimes::expm1), 1,
-     "Above 11356 the result stays finite as long as expl(x) is (up to about ln(largest value) = "
-     "11356.52); only an infinite expl(x) is reported as an overflow (+inf, ERANGE). That last stretch "
-     "is checked by the tests, not sampled here."},
-    {"fmaxl", "fmaxl", 2, result_kind::real, false, false, real_2<orv_kestle_fmaxl>, "fmax", "orv_kestle_fmaxl",
-     "fpclassify", "orv_kestle_fmaxl", 18, trait::returns_arguments},
-    {"fminl", "fminl", 2, result_kind::real, false, false, real_2<orv_kestle_fminl>, "fmin", "orv_kestle_fminl",
-     "fpclassify", "orv_kestle_fmaxl", 19, trait::returns_arguments},
-    {"fpclassify", "fpclassifyl", 1, result_kind::truth, false, false, integer_1<tr1::fpclassify<long double>>,
-     "fpclassify", "int orv_kestle::math::tr1::fpclassify<long double>(long double)", "fpclassify",
-     "orv_kestle_math_tr1", 0, no_traits},
-    {"isnan", "fpclassifyl", 1, result_kind::truth, false, false, integer_1<tr1::isnan<long double>>, "isnan",
-     "bool orv_kestle::math::tr1::isnan<long double>(long double)", "fpclassify", "orv_kestle_math_tr1", 0,
-     no_traits},
-    {"isinf", "fpclassifyl", 1, result_kind::truth, false, false, integer_1<tr1::isinf<long double>>, "isinf",
-     "bool orv_kestle::math::tr1::isinf<long double>(long double)", "fpclassify", "orv_kestle_math_tr1", 0,
-     no_traits},
-    {"isfinite", "fpclassifyl", 1, result_kind::truth, false, false, integer_1<tr1::isfinite<long double>>,
-     "isfinite", "bool orv_kestle::math::tr1::isfinite<long double>(long double)", "fpclassify",
-     "orv_kestle_math_tr1", 0, no_traits},
-    {"isnormal", "fpclassifyl", 1, result_kind::truth, false, false, integer_1<tr1::isnormal<long double>>,
-     "isnormal", "bool orv_kestle::math::tr1::isnormal<long double>(long double)", "fpclassify",
-     "orv_kestle_math_tr1", 0, no_traits},
-    {"signbit", "fpclassifyl", 1, result_kind::truth, false, false, integer_1<tr1::signbit<long double>>, "signbit",
-     "bool orv_kestle::math::tr1::signbit<long double>(long double)", "fpclassify", "orv_kestle_math_tr1", 0,
-     no_traits},
-    {"hypotl", "hypotl", 2, result_kind::real, true, false, real_2<orv_kestle_hypotl>, "hypot", "orv_kestle_hypotl",
-     "hypot", "orv_kestle_hypotl", 11, no_traits,
-     oracle::hypot, "hypotl", peer_2<::hypotl>, regimes::hypot, std::size(regimes::hypot), 11},
-    {"lgammal", "lgammal", 1, result_kind::real, true, true, real_1<orv_kestle_lgammal>, "lgamma",
-     "orv_kestle_lgammal", "gamma", "orv_kestle_tgammal", 6, no_traits,
-     oracle::lgamma_abs, "lgammal_r", peer_1<platform_lgamma>, regimes::lgamma, std::size(regimes::lgamma), 6},
-    {"llroundl", "llroundl", 1, result_kind::integer, true, false, integer_1<orv_kestle_llroundl>, "llround",
-     "orv_kestle_llroundl", "rounding", "orv_kestle_roundl", 15, trait::rounds_to_integer},
-    {"log1pl", "log1pl", 1, result_kind::real, true, false, real_1<orv_kestle_log1pl>, "log1p", "orv_kestle_log1pl",
-     "expm1_log1p", "orv_kestle_expm1l", 2, no_traits,
-     oracle::log1p, "log1pl", peer_1<::log1pl>, regimes::log1p, std::size(regimes::log1p), 2},
-    {"lroundl", "lroundl", 1, result_kind::integer, true, false, integer_1<orv_kestle_lroundl>, "lround",
-     "orv_kestle_lroundl", "rounding", "orv_kestle_roundl", 14, trait::rounds_to_integer},
-    {"nextafterl", "nextafterl", 2, result_kind::real, true, false, real_2<orv_kestle_nextafterl>, "nextafter",
-     "orv_kestle_nextafterl", "next", "orv_kestle_nextafterl", 16, trait::follows_mxcsr},
-    {"nexttowardl", "nexttowardl", 2, result_kind::real, true, false, real_2<orv_kestle_nexttowardl>, "nexttoward",
-     "orv_kestle_nexttowardl", "next", "orv_kestle_nextafterl", 17, trait::follows_mxcsr},
-    {"roundl", "roundl", 1, result_kind::real, true, false, real_1<orv_kestle_roundl>, "round", "orv_kestle_roundl",
-     "rounding", "orv_kestle_roundl", 12, trait::rounds_to_integer},
-    {"tgammal", "tgammal", 1, result_kind::real, true, true, real_1<orv_kestle_tgammal>, "tgamma",
-     "orv_kestle_tgammal", "gamma", "orv_kestle_tgammal", 5, no_traits,
-     oracle::gamma, "tgammal", peer_1<::tgammal>, regimes::tgamma, std::size(regimes::tgamma), 5,
-     "From about -1754.5 down, the product x·sin(πx)·Γ(-x) of the reflection overflows and the result "
-     "is +0 with ERANGE (an underflow) where the true value is a denormal, down to about -1760: the "
-     "errors of the last regime are those zeros, in units of 2^-16445."},
-    {"truncl", "truncl", 1, result_kind::real, true, false, real_1<orv_kestle_truncl>, "trunc", "orv_kestle_truncl",
-     "rounding", "orv_kestle_roundl", 13, trait::rounds_to_integer},
+// Room for the names derived from an entry's name; a name that does not fit,
+// or a C name without its l suffix, calls this function, which is not
+// constexpr: the table then fails to compile.
+inline void derived_name_is_malformed() {}
+
+template <std::size_t N>
+constexpr void append(char (&to)[N], const char* from, std::size_t count = ~std::size_t(0)) {
+  std::size_t n = 0;
+  while (to[n] != '\0') ++n;
+  for (std::size_t i = 0; i < count && from[i] != '\0'; ++i) {
+    if (n + 1 >= N) derived_name_is_malformed();
+    to[n++] = from[i];
+  }
+  to[n] = '\0';
+}
+
+struct function_entry {
+  const char* name = "";  // acoshl, ..., or the template's name (isnan, ...)
+  int arity = 1;          // 1 or 2; a unary function ignores y
+  result_kind kind = result_kind::real;
+  bool writes_errno = true;   // false: never touches errno, whatever the arguments
+  bool guards_flags = false;  // leaves the caller's exception flags as it found them
+  result_bits (*call)(long double x, long double y) = nullptr;
+  const char* family = "";    // the functions built, benchmarked and tested together: bench/bench_<family>.cpp
+  const char* man_page = "";  // the section 3 page that documents it (man <symbol> finds it)
+  int position = 0;  // its place in the reports, the timed ones and the accuracy report alike, the families
+                     // in the order they are built (1 first; 0 for the classification templates, not timed)
+  unsigned traits = 0;  // trait bits
+  oracle exact = oracle::none;
+  // Its peer in the platform's C library behind the same calling shape
+  // (nullptr for the classification templates, which have none).
+  result_bits (*platform)(long double x, long double y) = nullptr;
+  const regime* regimes = nullptr;  // the sampled ranges, in the report's order
+  std::size_t regime_count = 0;
+  const char* note = "";  // printed under its table in the accuracy report
+  // Derived from the name by the builders below.
+  char stem[16] = {};           // the name without the l suffix: acosh, ..., isnan
+  char symbol[72] = {};         // in the shared object's dynamic symbol table, demangled
+  char source[16] = {};         // the source file that defines it: src/<source>.cpp
+  char platform_name[16] = {};  // the peer's name: the C name, lgammal_r for lgamma ("" for none)
+
+  const regime* begin() const { return regimes; }
+  const regime* end() const { return regimes + regime_count; }
+  bool follows_mxcsr() const { return (traits & trait::follows_mxcsr) != 0; }
+  bool rounds_to_integer() const { return (traits & trait::rounds_to_integer) != 0; }
+  bool returns_arguments() const { return (traits & trait::returns_arguments) != 0; }
+  bool measured() const { return regime_count > 0; }
+
+  // Copies with more said: the modifiers of the table below.
+  template <std::size_t N>
+  constexpr function_entry measured_against(oracle o, const regime (&r)[N], const char* report_note = "") const {
+    function_entry e = *this;
+    e.exact = o;
+    e.regimes = r;
+    e.regime_count = N;
+    e.note = report_note;
+    return e;
+  }
+  constexpr function_entry having(unsigned t) const {
+    function_entry e = *this;
+    e.traits |= t;
+    return e;
+  }
+  constexpr function_entry leaving_errno() const {
+    function_entry e = *this;
+    e.writes_errno = false;
+    return e;
+  }
+  constexpr function_entry guarding_flags() const {
+    function_entry e = *this;
+    e.guards_flags = true;
+    return e;
+  }
+  // A peer whose name is not the C name.
+  constexpr function_entry peer_named(const char* peer) const {
+    function_entry e = *this;
+    e.platform_name[0] = '\0';
+    append(e.platform_name, peer);
+    return e;
+  }
+};
+
+// An exported C function by its C name (acoshl), from which follow its stem
+// (acosh), its symbol (orv_kestle_acoshl), its source file (src/acoshl.cpp)
+// and its peer's name (acoshl); its arity and kind of result follow from the
+// signature of `ours`, which `peer`, the platform's function, must share.
+template <auto ours, auto peer>
+constexpr function_entry c_function(const char* name, const char* family, const char* man_page, int position) {
+  static_assert(alike(ours, peer), "the peer takes and returns what ours does");
+  constexpr signature s = signature_of(ours);
+  function_entry e;
+  e.name = name;
+  e.arity = s.arity;
+  e.kind = s.real ? result_kind::real : result_kind::integer;
+  e.call = bits_call<ours>();
+  e.platform = bits_call<peer>();
+  e.family = family;
+  e.man_page = man_page;
+  e.position = position;
+  std::size_t n = 0;
+  while (name[n] != '\0') ++n;
+  if (n < 2 || name[n - 1] != 'l') derived_name_is_malformed();
+  append(e.stem, name, n - 1);
+  append(e.symbol, "orv_kestle_");
+  append(e.symbol, name);
+  append(e.source, name);
+  append(e.platform_name, name);
+  return e;
+}
+
+// A classification template by its name (isnan): instantiated for long
+// double, all in one source file and on one page, never timed, never
+// touching errno; its symbol is its demangled signature.
+template <auto f>
+constexpr function_entry classification(const char* name) {
+  constexpr signature s = signature_of(f);
+  static_assert(s.arity == 1 && !s.real, "one argument, an integer or truth value");
+  function_entry e;
+  e.name = name;
+  e.kind = result_kind::truth;
+  e.writes_errno = false;
+  e.call = integer_1<f>;
+  e.family = "fpclassify";
+  e.man_page = "orv_kestle_math_tr1";
+  append(e.stem, name);
+  append(e.symbol, s.boolean ? "bool" : "int");
+  append(e.symbol, " orv_kestle::math::tr1::");
+  append(e.symbol, name);
+  append(e.symbol, "<long double>(long double)");
+  append(e.source, "fpclassifyl");
+  return e;
+}
+
+namespace tr1 = orv_kestle::math::tr1;
+// Sorted by name.
+inline constexpr function_entry functions[] = {
+    c_function<orv_kestle_acoshl, ::acoshl>("acoshl", "inverse_hyperbolic", "orv_kestle_asinhl", 8)
+        .measured_against(oracle::acosh, regimes::acosh),
+    c_function<orv_kestle_asinhl, ::asinhl>("asinhl", "inverse_hyperbolic", "orv_kestle_asinhl", 7)
+        .measured_against(oracle::asinh, regimes::asinh),
+    c_function<orv_kestle_atanhl, ::atanhl>("atanhl", "inverse_hyperbolic", "orv_kestle_asinhl", 9)
+        .measured_against(oracle::atanh, regimes::atanh),
+    c_function<orv_kestle_cbrtl, ::cbrtl>("cbrtl", "cbrt", "orv_kestle_cbrtl", 10)
+        .measured_against(oracle::cbrt, regimes::cbrt),
+    c_function<orv_kestle_copysignl, ::copysignl>("copysignl", "fpclassify", "orv_kestle_fmaxl", 20)
+        .leaving_errno()
+        .having(trait::returns_arguments),
+    c_function<orv_kestle_erfcl, ::erfcl>("erfcl", "erf", "orv_kestle_erfl", 4)
+        .measured_against(oracle::erfc, regimes::erfc),
+    c_function<orv_kestle_erfl, ::erfl>("erfl", "erf", "orv_kestle_erfl", 3).measured_against(oracle::erf, regimes::erf),
+    c_function<orv_kestle_expm1l, ::expm1l>("expm1l", "expm1_log1p", "orv_kestle_expm1l", 1)
+        .measured_against(oracle::expm1, regimes::expm1,
+                          "Above 11356 the result stays finite as long as expl(x) is (up to about ln(largest value) = "
+                          "11356.52); only an infinite expl(x) is reported as an overflow (+inf, ERANGE). That last "
+                          "stretch is checked by the tests, not sampled here."),
+    c_function<orv_kestle_fmaxl, ::fmaxl>("fmaxl", "fpclassify", "orv_kestle_fmaxl", 18)
+        .leaving_errno()
+        .having(trait::returns_arguments),
+    c_function<orv_kestle_fminl, ::fminl>("fminl", "fpclassify", "orv_kestle_fmaxl", 19)
+        .leaving_errno()
+        .having(trait::returns_arguments),
+    classification<tr1::fpclassify<long double>>("fpclassify"),
+    classification<tr1::isnan<long double>>("isnan"),
+    classification<tr1::isinf<long double>>("isinf"),
+    classification<tr1::isfinite<long double>>("isfinite"),
+    classification<tr1::isnormal<long double>>("isnormal"),
+    classification<tr1::signbit<long double>>("signbit"),
+    c_function<orv_kestle_hypotl, ::hypotl>("hypotl", "hypot", "orv_kestle_hypotl", 11)
+        .measured_against(oracle::hypot, regimes::hypot),
+    c_function<orv_kestle_lgammal, platform_lgamma>("lgammal", "gamma", "orv_kestle_tgammal", 6)
+        .guarding_flags()
+        .peer_named("lgammal_r")
+        .measured_against(oracle::lgamma_abs, regimes::lgamma),
+    c_function<orv_kestle_llroundl, ::llroundl>("llroundl", "rounding", "orv_kestle_roundl", 15)
+        .having(trait::rounds_to_integer),
+    c_function<orv_kestle_log1pl, ::log1pl>("log1pl", "expm1_log1p", "orv_kestle_expm1l", 2)
+        .measured_against(oracle::log1p, regimes::log1p),
+    c_function<orv_kestle_lroundl, ::lroundl>("lroundl", "rounding", "orv_kestle_roundl", 14)
+        .having(trait::rounds_to_integer),
+    c_function<orv_kestle_nextafterl, ::nextafterl>("nextafterl", "next", "orv_kestle_nextafterl", 16)
+        .having(trait::follows_mxcsr),
+    c_function<orv_kestle_nexttowardl, ::nexttowardl>("nexttowardl", "next", "orv_kestle_nextafterl", 17)
+        .having(trait::follows_mxcsr),
+    c_function<orv_kestle_roundl, ::roundl>("roundl", "rounding", "orv_kestle_roundl", 12)
+        .having(trait::rounds_to_integer),
+    c_function<orv_kestle_tgammal, ::tgammal>("tgammal", "gamma", "orv_kestle_tgammal", 5)
+        .guarding_flags()
+        .measured_against(oracle::gamma, regimes::tgamma,
+                          "From about -1754.5 down, the product x·sin(πx)·Γ(-x) of the reflection overflows and the "
+                          "result is +0 with ERANGE (an underflow) where the true value is a denormal, down to about "
+                          "-1760: the errors of the last regime are those zeros, in units of 2^-16445."),
+    c_function<orv_kestle_truncl, ::truncl>("truncl", "rounding", "orv_kestle_roundl", 13)
+        .having(trait::rounds_to_integer),
 };
 
 // The entry named `name`: its stem (acosh), its C name (acoshl) or its symbol

@@ -35,23 +35,21 @@ TEST(Catalogue, EntriesAreComplete) {
     SCOPED_TRACE(f.name);
     EXPECT_TRUE(f.arity == 1 || f.arity == 2);
     EXPECT_TRUE(stems.insert(f.stem).second) << "two entries for " << f.stem;
-    if (f.kind != result_kind::truth) {
-      EXPECT_EQ(std::string(f.symbol), std::string("orv_kestle_") + f.name);
-    }
     EXPECT_EQ(kestle_catalogue::find(f.stem), &f);
     EXPECT_EQ(kestle_catalogue::find(f.name), &f);
     EXPECT_EQ(kestle_catalogue::find(f.symbol), &f);
     // Measured functions have everything the sweep and the report need.
     const bool measured = f.measured();
     EXPECT_EQ(measured, f.exact != kestle_catalogue::oracle::none);
-    EXPECT_EQ(measured, f.platform != nullptr);
-    EXPECT_EQ(measured, f.report_position > 0);
-    if (measured) {
-      EXPECT_TRUE(positions.insert(std::to_string(f.report_position)).second);
-      EXPECT_EQ(f.report_position, f.position) << "the accuracy report follows the families' order";
-    }
-    // Only the classification templates are left out of the timed reports.
+    // kestle's --compare calls the peer of every function but the templates.
+    EXPECT_EQ(f.kind != result_kind::truth, f.platform != nullptr);
+    EXPECT_EQ(f.kind != result_kind::truth, f.platform_name[0] != '\0');
+    // Only the classification templates are left out of the timed reports;
+    // the timed ones and the accuracy report's sections share the positions.
     EXPECT_EQ(f.position == 0, f.kind == result_kind::truth);
+    if (f.position > 0) {
+      EXPECT_TRUE(positions.insert(std::to_string(f.position)).second) << "two at " << f.position;
+    }
     EXPECT_FALSE(f.returns_arguments() && f.writes_errno) << "an argument returned as it is reports nothing";
     EXPECT_FALSE(f.rounds_to_integer() && f.kind == result_kind::truth);
   }

@@ -23,7 +23,9 @@
 //
 // A decimal or hex literal outside the range of long double is evaluated at
 // the value it rounds to (inf or 0), which is shown in its place with a
-// warning. Exit statuses: see exit_statuses below.
+// warning. A line holding a NUL byte is a bad line. Messages quote what they
+// echo so that control characters and bytes that are not UTF-8 reach the
+// terminal as escapes (quoted below). Exit statuses: see exit_statuses below.
 #include <cerrno>
 #include <cfenv>
 #include <cctype>
@@ -36,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+#include "math/fp_bits.hpp"
 #include "orv_kestle_math_c99l.h"
 #include "support/catalogue.hpp"
 
@@ -63,31 +66,6 @@ const function_entry* find(const char* name) {
   if (n.rfind("orv_kestle_", 0) == 0) n = n.substr(11);
   const function_entry* f = kestle_catalogue::find(n.c_str());
   return f && f->kind != result_kind::truth ? f : nullptr;
-}
-
-// The platform C library's function of the same name. The catalogue names
-// the peers of the functions whose accuracy is measured; the others are here.
-struct peer {
-  const char* name;
-  result_bits (*call)(long double x, long double y);
-};
-
-peer platform_peer(const function_entry& f) {
-  using namespace kestle_catalogue;
-  static const struct {
-    const char* stem;
-    peer p;
-  } others[] = {
-      {"copysign", {"copysignl", real_2<::copysignl>}},   {"fmax", {"fmaxl", real_2<::fmaxl>}},
-      {"fmin", {"fminl", real_2<::fminl>}},               {"llround", {"llroundl", integer_1<::llroundl>}},
-      {"lround", {"lroundl", integer_1<::lroundl>}},       {"nextafter", {"nextafterl", real_2<::nextafterl>}},
-      {"nexttoward", {"nexttowardl", real_2<::nexttowardl>}}, {"round", {"roundl", real_1<::roundl>}},
-      {"trunc", {"truncl", real_1<::truncl>}},
-  };
-  for (const auto& o : others) {
-    if (std::strcmp(o.stem, f.stem) == 0) return o.p;
-  }
-  return {f.platform_name, nullptr};
 }
 
 // "0xSEXP_SIGNIFICAND": 4 and 16 hex digits, the form encoding() prints.
@@ -132,10 +110,70 @@ std::string trimmed(const std::string& s) {
 // line of standard input.
 std::string place(long line) { return line > 0 ? "line " + std::to_string(line) + ": " : std::string(); }
 
+// The length of the UTF-8 sequence of a printable character at s[i], or 0
+// where the bytes there are a control character (C0, DEL, C1) or not valid
+// UTF-8 (a stray continuation byte, an overlong form, a surrogate, a code
+// point above U+10FFFF, a sequence cut short).
+std::size_t printable_at(const std::string& s, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
+  const unsigned b = byte(i);
+  if (b < 0x80) return b >= 0x20 && b != 0x7F ? 1 : 0;
+  std::size_t n;
+  unsigned lo = 0x80, hi = 0xBF;  // the range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) n = 2;
+  else if (b >= 0xE0 && b <= 0xEF) n = 3, lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
+  else if (b >= 0xF0 && b <= 0xF4) n = 4, lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
+  else return 0;
+  if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
+  for (std::size_t k = 2; k < n; ++k) {
+    if ((byte(i + k) & 0xC0u) != 0x80) return 0;
+  }
+  // U+0080 to U+009F, the C1 controls (0xC2 0x80 to 0xC2 0x9F).
+  if (b == 0xC2 && byte(i + 1) < 0xA0) return 0;
+  return n;
+}
+
+// Text from the command line or from standard input as a message shows it:
+// in single quotes where it is printable text (ASCII or UTF-8) without a
+// quote, otherwise shell-quoted as $'...', as coreutils show a file name:
+// control characters and bytes that are not UTF-8 become escapes (\n, \t,
+// ..., octal \ooo), so that a message can neither drive the terminal (an
+// escape sequence) nor be cut short (a NUL byte), and either form, pasted
+// into a shell, stands for the same bytes.
+std::string quoted(const std::string& s) {
+  bool plain = true;
+  for (std::size_t i = 0; i < s.size() && plain;) {
+    const std::size_t n = printable_at(s, i);
+    plain = n > 0 && s[i] != '\'';
+    i += n;
+  }
+  if (plain) return "'" + s + "'";
+  std::string out = "$'";
+  for (std::size_t i = 0; i < s.size();) {
+    if (const std::size_t n = printable_at(s, i)) {
+      if (s[i] == '\\' || s[i] == '\'') out += '\\';
+      out.append(s, i, n);
+      i += n;
+      continue;
+    }
+    const unsigned char c = static_cast<unsigned char>(s[i++]);
+    if (c >= 7 && c <= 13) {  // \a \b \t \n \v \f \r
+      out += '\\';
+      out += "abtnvfr"[c - 7];
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\%03o", c);
+      out += buf;
+    }
+  }
+  return out + "'";
+}
+
 bool parse_number(const std::string& raw, argument* out) {
   out->text = trimmed(raw);
   out->out_of_range = false;
-  if (out->text.empty()) return false;
+  // strtold would stop at a NUL byte and take what stands before it.
+  if (out->text.empty() || out->text.find('\0') != std::string::npos) return false;
   if (parse_encoding(out->text, &out->value)) return true;
   errno = 0;
   char* end = nullptr;
@@ -152,12 +190,12 @@ bool parse_number(const std::string& raw, argument* out) {
 // A number, or an error message on standard error.
 bool parse(const std::string& raw, argument* out, long line) {
   if (!parse_number(raw, out)) {
-    std::fprintf(stderr, "kestle: %snot a number: '%s'\n", place(line).c_str(), trimmed(raw).c_str());
+    std::fprintf(stderr, "kestle: %snot a number: %s\n", place(line).c_str(), quoted(trimmed(raw)).c_str());
     return false;
   }
   if (out->out_of_range) {
-    std::fprintf(stderr, "kestle: %swarning: '%s' is out of the range of long double; using %s (%La)\n",
-                 place(line).c_str(), out->text.c_str(), shown(*out).c_str(), out->value);
+    std::fprintf(stderr, "kestle: %swarning: %s is out of the range of long double; using %s (%La)\n",
+                 place(line).c_str(), quoted(out->text).c_str(), shown(*out).c_str(), out->value);
   }
   return true;
 }
@@ -169,7 +207,15 @@ std::string encoding(long double x) {
   return buf;
 }
 
+// The C library's printf reads a pseudo-denormal (exponent field 0, integer
+// bit set) without its integer bit, a value 2^63 times smaller at least than
+// the one the x87 arithmetic and %La take: 2^-16382 times the significand
+// over 2^63, the value of the normal encoding with exponent field 1 and the
+// same significand. That encoding is printed in its place.
 std::string decimal(long double x) {
+  namespace fp = orv_kestle::math::fp;
+  const fp::x87_bits b = fp::to_bits(x);
+  if (b.is_pseudo_denormal()) x = fp::from_bits(static_cast<std::uint16_t>(b.sign_exponent | 1u), b.significand);
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.20Le", x);  // 21 significant digits: every long double apart
   return buf;
@@ -266,7 +312,9 @@ std::string distance(const function_entry& f, const result_bits& ours, const res
     return "n/a (one NaN)";
   }
   std::string s = wide_text(a - b);
-  if (a == b && ours != theirs) s += " (zeros of opposite signs)";
+  // One place, two encodings: +0 and -0, or a pseudo-denormal and the normal
+  // encoding of its value.
+  if (a == b && ours != theirs) s += a == 0 ? " (zeros of opposite signs)" : " (the same value in two encodings)";
   return s;
 }
 
@@ -300,13 +348,9 @@ void print_report(const std::string& head, const fields& fs, bool one_line) {
 void evaluate(const function_entry& f, const argument& ax, const argument& ay, const options& opt, bool one_line) {
   const long double x = ax.value, y = ay.value;
   const outcome ours = observe([&] { return f.call(x, y); });
-  peer p{};
+  // The platform C library's function of the same name (the catalogue's peer).
   outcome theirs;
-  if (opt.compare) {
-    p = platform_peer(f);
-    theirs = p.call ? observe([&] { return p.call(x, y); })
-                    : observe([&] { return kestle_catalogue::bits_of(f.platform(x, y)); });
-  }
+  if (opt.compare) theirs = observe([&] { return f.platform(x, y); });
   if (opt.quiet) {
     std::string line = value_text(f, ours.bits);
     if (opt.compare) line += " " + value_text(f, theirs.bits) + " " + distance(f, ours.bits, theirs.bits);
@@ -324,7 +368,7 @@ void evaluate(const function_entry& f, const argument& ax, const argument& ay, c
   fs.emplace_back("errno", errno_text(ours.err));
   fs.emplace_back("flags", flag_names(ours.flags));
   if (opt.compare) {
-    std::string t = std::string(p.name) + " = " + value_text(f, theirs.bits) + " (";
+    std::string t = std::string(f.platform_name) + " = " + value_text(f, theirs.bits) + " (";
     if (real) t += encoding(kestle_catalogue::real_of(theirs.bits)) + ", ";
     t += "errno " + errno_text(theirs.err) + ", flags " + flag_names(theirs.flags) + ")";
     fs.emplace_back("libm", t);
@@ -490,6 +534,14 @@ int run_lines(const target& t, const options& opt) {
     more = c != EOF;
     if (!more && text.empty()) break;
     ++number;
+    // A NUL byte is no part of any number, and C strings would end at it:
+    // the whole line is bad, wherever the byte stands.
+    if (text.find('\0') != std::string::npos) {
+      std::fprintf(stderr, "kestle: %sa NUL byte in the line: %s\n", place(number).c_str(),
+                   quoted(trimmed(text)).c_str());
+      failed = true;
+      continue;
+    }
     const std::size_t hash = text.find('#');
     if (hash != std::string::npos) text.erase(hash);
     std::vector<std::string> words;
@@ -546,7 +598,7 @@ int main(int argc, char** argv) {
   for (const std::string& a : all) {
     if (a == "-q" || a == "--quiet") opt.quiet = true;
     else if (a == "--compare") opt.compare = true;
-    else if (looks_like_option(a)) return usage("unknown option '" + a + "'");
+    else if (looks_like_option(a)) return usage("unknown option " + quoted(a));
     else words.push_back(a);
   }
   if (words.empty()) return usage("no function named");
@@ -554,7 +606,7 @@ int main(int argc, char** argv) {
   if (words[0] != "classify") {
     t.f = find(words[0].c_str());
     if (!t.f) {
-      std::fprintf(stderr, "kestle: unknown function '%s' (kestle --help lists them)\n", words[0].c_str());
+      std::fprintf(stderr, "kestle: unknown function %s (kestle --help lists them)\n", quoted(words[0]).c_str());
       return exit_usage;
     }
   }

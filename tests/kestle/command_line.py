@@ -65,6 +65,44 @@ ROWS = [
      r"classify\(-0\) = FP_ZERO \(2\)  value -0\.00000000000000000000e\+00  encoding 0x8000_0000000000000000  "
      r"isnan 0  isinf 0  isfinite 1  isnormal 0  signbit 1  errno unchanged  flags none\n", ""),
 
+    # Hostile input. A NUL byte makes its whole line bad: nothing before it is
+    # taken for a number, and no output is cut at it.
+    ("a NUL byte in a line", ["-q", "erfc"], "1\0garbage\n2\n", 3, r"4\.67773498104726583751e-03\n",
+     r"kestle: line 1: a NUL byte in the line: \$'1\\000garbage'\n"),
+    ("a NUL byte in a pair", ["-q", "hypot"], "3\0zz 4\n", 3, "",
+     r"kestle: line 1: a NUL byte in the line: \$'3\\000zz 4'\n"),
+    ("a NUL byte ending a line", ["erfc"], "3\0\n", 3, "", r"kestle: line 1: a NUL byte in the line: \$'3\\000'\n"),
+    # Control characters, C1 controls, quotes and bytes that are not UTF-8 are
+    # shown escaped, $'...' as a shell reads it; printable UTF-8 as it is.
+    ("an escape sequence in an argument", ["erfc", "\x1b[31mx"], None, 2, "",
+     r"kestle: not a number: \$'\\033\[31mx'\n"),
+    ("a byte that is not UTF-8", ["erf", "\udcff1"], None, 2, "", r"kestle: not a number: \$'\\3771'\n"),
+    ("a C1 control", ["erf", "\u009b2J"], None, 2, "", r"kestle: not a number: \$'\\302\\2332J'\n"),
+    ("a quote and a backslash", ["erf", "it's\\"], None, 2, "", r"kestle: not a number: \$'it\\'s\\\\'\n"),
+    ("printable UTF-8 as it is", ["erf", "\u03c0"], None, 2, "", "kestle: not a number: '\u03c0'\n"),
+    ("an escaped unknown function", ["\x1b[2J", "1"], None, 2, "",
+     r"kestle: unknown function \$'\\033\[2J' \(kestle --help lists them\)\n"),
+    ("an escaped unknown option", ["--\a"], None, 2, "", r"kestle: unknown option \$'--\\a'\n" + HELP_TAIL),
+    ("control characters in a line", ["erf"], "\x1b]0;title\x07\n", 3, "",
+     r"kestle: line 1: not a number: \$'\\033\]0;title\\a'\n"),
+    ("a line that is not UTF-8", ["erf"], "\udcc3(\n", 3, "", r"kestle: line 1: not a number: \$'\\303\('\n"),
+
+    # A pseudo-denormal (exponent field 0, integer bit set) is printed at the
+    # value the x87 reads and %La shows: 2^-16382 + 2^-16445 here, beside the
+    # encoding it came in.
+    ("a pseudo-denormal result", ["fmax", "0x0000_8000000000000001", "0"], None, 0,
+     r"fmax\(0x0000_8000000000000001, 0\) = 3\.36210314311209350663e-4932\n  hex      0x8\.000000000000001p-16385\n"
+     r"  encoding 0x0000_8000000000000001\n.*", ""),
+    ("a negative pseudo-denormal, value only", ["-q", "copysign", "0x0000_8000000000000001", "-1"], None, 0,
+     r"-3\.36210314311209350663e-4932\n", ""),
+    ("classify of a pseudo-denormal", ["classify", "0x0000_8000000000000001"], None, 0,
+     r"classify\(0x0000_8000000000000001\) = FP_NORMAL \(4\)\n  value    3\.36210314311209350663e-4932\n.*", ""),
+    ("compare: a pseudo-denormal and its normal encoding", ["--compare", "nextafter", "0x0000_8000000000000001", "1"],
+     None, 0,
+     r"nextafter\(0x0000_8000000000000001, 1\) = 3\.36210314311209350699e-4932\n.*  encoding 0x0001_8000000000000002\n.*"
+     r"  libm     nextafterl = 3\.36210314311209350699e-4932 \(0x0000_8000000000000002, .*\)\n"
+     r"  ulps     0 \(the same value in two encodings\)\n", ""),
+
     # The platform's result beside ours.
     ("compare: zeros of opposite signs", ["--compare", "erf", "-0"], None, 0,
      r"erf\(-0\) = 0\.00000000000000000000e\+00\n.*"
@@ -87,7 +125,10 @@ def main():
     kestle = sys.argv[1]
     failed = 0
     for name, args, stdin, status, out, err in ROWS:
-        run = subprocess.run([kestle] + args, input=stdin if stdin is not None else "", capture_output=True, text=True)
+        # Surrogate escapes stand for bytes that are not UTF-8, in the
+        # arguments, standard input and the output alike.
+        run = subprocess.run([kestle] + args, input=stdin if stdin is not None else "", capture_output=True,
+                             encoding="utf-8", errors="surrogateescape")
         problems = []
         if run.returncode != status:
             problems.append(f"exit status {run.returncode}, expected {status}")
@@ -97,7 +138,7 @@ def main():
             problems.append(f"stderr {run.stderr!r} does not match {err!r}")
         if problems:
             failed += 1
-            print(f"FAIL {name}: kestle {' '.join(args)}" + (f" < {stdin!r}" if stdin is not None else ""))
+            print(f"FAIL {name}: kestle {' '.join(map(ascii, args))}" + (f" < {stdin!r}" if stdin is not None else ""))
             for p in problems:
                 print(f"  {p}")
     # A batch whose output cannot be written.

@@ -20,7 +20,7 @@ namespace accuracy {
 std::vector<measured_function> report_functions() {
   std::vector<measured_function> out;
   for (const function_entry& f : kestle_catalogue::functions) {
-    if (f.report_position <= 0) continue;
+    if (!f.measured()) continue;
     measured_function m{&f, {}};
     for (const regime& r : f) {
       if (r.reported) m.regimes.push_back(&r);
@@ -28,7 +28,7 @@ std::vector<measured_function> report_functions() {
     out.push_back(std::move(m));
   }
   std::sort(out.begin(), out.end(), [](const measured_function& a, const measured_function& b) {
-    return a.entry->report_position < b.entry->report_position;
+    return a.entry->position < b.entry->position;
   });
   return out;
 }
@@ -87,7 +87,7 @@ regime_result run_job(const function_entry& f, const regime& r, std::uint64_t se
     const kestle_test::exact v = kestle_test::exact_of(f.exact, s.x, s.y);
     const long double rounded = kestle_test::correctly_rounded(v);
     const long double ours = kestle_catalogue::real_of(f.call(s.x, s.y));
-    const long double platform = f.platform(s.x, s.y);
+    const long double platform = kestle_catalogue::real_of(f.platform(s.x, s.y));
     const double e_ours = kestle_test::ulp_error(ours, v);
     const double e_platform = kestle_test::ulp_error(platform, v);
     const double a_ours = r.absolute ? kestle_test::abs_error(ours, v) : -1;
