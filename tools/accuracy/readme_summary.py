@@ -110,14 +110,13 @@ def left_out_of(report, name):
             (roots_unbounded if number(ours) >= UNBOUNDED else roots_bounded).append(
                 (root.group(1), ours, section["absolute"].get(regime, "-")))
             continue
-        text = f"{regime}: {ours} (glibc {platform})"
         if why == "flushed to zero":
-            text += ", the result +0 where the true value is a denormal"
-        elif number(ours) >= UNBOUNDED:
-            text += f", near its roots; absolute error up to {section['absolute'].get(regime, '-')}"
-        parts.append(text)
+            parts.append(f"{regime}: the result +0 where the true value is a denormal, {ours} (glibc {platform})")
+        else:
+            parts.append(f"{regime}: {ours} (glibc {platform}), where the result passes through 0 (absolute "
+                         f"error up to {section['absolute'].get(regime, '-')})")
     if section["singles"]:
-        points = ", ".join(f"{s[4].lstrip('+')} at x = {s[0]} (glibc {s[5].lstrip('+')})" for s in section["singles"])
+        points = ", ".join(f"{s[4].lstrip('+-')} at x = {s[0]} (glibc {s[5].lstrip('+-')})" for s in section["singles"])
         parts.append(f"single arguments: {points}")
 
     def largest(roots):
