@@ -30,10 +30,13 @@
 #endif
 
 /* The functions take and return the x87 80-bit long double of the x86-64
-   ABI (64-bit significand, stored in 16 bytes). A compilation whose long
-   double is another format (-mlong-double-64, -mlong-double-128) would pass
-   and read other bits, so it stops here. */
-#if defined(__LDBL_MANT_DIG__) && defined(__SIZEOF_LONG_DOUBLE__)
+   ABI (64-bit significand, stored in 16 bytes). A compilation for another
+   architecture (-m32 included, whose long double takes 12 bytes), or whose
+   long double is another format (-mlong-double-64, -mlong-double-128), would
+   pass and read other bits, so it stops here. */
+#if !defined(__x86_64__)
+#error "orv_kestle_math_c99l.h is for x86-64 only: the library is built for the x86-64 ABI and its 80-bit long double; this compilation targets another architecture (-m32?)"
+#elif defined(__LDBL_MANT_DIG__) && defined(__SIZEOF_LONG_DOUBLE__)
 #if __LDBL_MANT_DIG__ != 64 || __SIZEOF_LONG_DOUBLE__ != 16
 #error "orv_kestle_math_c99l.h needs long double in the x87 80-bit format (64-bit significand, 16 bytes); this compilation has another (-mlong-double-64 or -mlong-double-128?)"
 #endif

@@ -11,12 +11,17 @@ earlier runs that are no longer generated are removed.
 
 With --examples, the example programs of the pages are written instead:
 OUTPUT_DIR/<page>.c (or .cpp) and, beside it, OUTPUT_DIR/<page>.out with the
-output the page says the program prints; the tests compile and run them.
+output the page says the program prints and OUTPUT_DIR/<page>.link with the
+command line its LIBRARY section gives for it; the tests compile and link
+each with that line and run it.
 
 The sections of a page are set in the order of ORDER, whatever their order in
 the source. Every section 3 page must have those of REQUIRED and an example
 program with its output; its ATTRIBUTES and NOTES are written here, the same
-for every page but for the caveat of @first_call.
+for every page but for the caveat of @first_call. Its LIBRARY section gives
+the command line that builds the example: the library's pkg-config flags,
+followed by the libraries of @example_libs (-lm where the program calls libm
+itself: the library's own dependence on libm does not reach the program).
 """
 import gzip
 import os
@@ -27,6 +32,7 @@ ORDER = ["DESCRIPTION", "OPTIONS", "RETURN VALUE", "ERRORS", "EXIT STATUS", "ATT
          "EXAMPLES", "SEE ALSO"]
 REQUIRED = ["DESCRIPTION", "RETURN VALUE", "ERRORS", "STANDARDS", "EXAMPLES", "SEE ALSO"]
 LANGUAGES = {"c": ".c", "c++": ".cpp"}
+DRIVERS = {"c": "cc", "c++": "c++"}
 
 
 def fail(message):
@@ -78,7 +84,7 @@ def parse(lines):
             key, _, value = line[1:].partition(" ")
             if key == "page":
                 page = {"name": value, "names": [value], "section": "3", "summary": "", "synopsis": [],
-                        "sections": {}, "first_call": ""}
+                        "sections": {}, "first_call": "", "example_libs": ""}
                 pages.append(page)
                 section = None
             elif page is None:
@@ -93,6 +99,8 @@ def parse(lines):
                 page["summary"] = value
             elif key == "first_call":
                 page["first_call"] = value
+            elif key == "example_libs":
+                page["example_libs"] = value
             elif key == "synopsis":
                 section = page["synopsis"]
             else:
@@ -192,6 +200,25 @@ NOTES = [
 ]
 
 
+def link_line(page, language, source):
+    """The command line that builds the page's example program SOURCE."""
+    line = f"{DRIVERS[language]} {source} $(pkg-config --cflags --libs orv_kestle_math_c99l)"
+    return line + (" " + page["example_libs"] if page["example_libs"] else "")
+
+
+def library_section(page):
+    """The LIBRARY section: the library, and the line that builds the example."""
+    language = examples_of(page)[0][0]
+    source = "example" + LANGUAGES[language]
+    why = ", which also calls functions of libm," if "-lm" in page["example_libs"].split() else ""
+    return [
+        "liborv_kestle_math_c99l (\\fIpkg-config orv_kestle_math_c99l\\fR, \\-lorv_kestle_math_c99l)",
+        ".PP",
+        roff_text(f"The program of EXAMPLES{why} builds with:"),
+        ".PP", ".RS 4", ".nf", roff_verbatim(link_line(page, language, source)), ".fi", ".RE",
+    ]
+
+
 def render(page, version, date):
     library = page["section"] == "3"
     manual = "Library Functions Manual" if library else "User Commands"
@@ -201,10 +228,7 @@ def render(page, version, date):
         roff_text(", ".join(page["names"])) + " \\- " + roff_text(page["summary"]),
     ]
     if library:
-        out += [
-            ".SH LIBRARY",
-            "liborv_kestle_math_c99l (\\fIpkg-config orv_kestle_math_c99l\\fR, \\-lorv_kestle_math_c99l)",
-        ]
+        out += [".SH LIBRARY"] + library_section(page)
     out += [".SH SYNOPSIS", ".nf"]
     if library:
         out += [".B #include <orv_kestle_math_c99l.h>", ".PP"]
@@ -231,6 +255,8 @@ def write_examples(pages, output):
                 f.write("\n".join(program) + "\n")
             with open(os.path.join(output, stem + ".out"), "w", encoding="utf-8") as f:
                 f.write("\n".join(printed) + "\n")
+            with open(os.path.join(output, stem + ".link"), "w", encoding="utf-8") as f:
+                f.write(link_line(page, language, "example" + LANGUAGES[language]) + "\n")
 
 
 def main():

@@ -7,39 +7,29 @@
 
 namespace math = orv_kestle::math;
 
-ORV_KESTLE_EXPORT_PATHS(orv_kestle_log1pl, (long double x), (x))
+// The dispatch's pre-test, after the control-word test: one encoding test of
+// log1p on the sign-exponent word as the caller stored it. At entry the
+// return address is at (%rsp) and the argument's 16-byte slot follows it, its
+// significand at 8(%rsp) and its sign and exponent at 16(%rsp). Every word up
+// to 0xBFFE (x > -1, +inf, a NaN or encoding with the sign clear) goes to the
+// C library's log1pl by a jump, the stack and the argument as the caller left
+// them, which is the body's own last step without its copy of the argument
+// and its return; above it (the sign set and |x| >= 1, or a NaN or encoding
+// with the sign set) the dispatch goes on to the body, which makes the reports
+// at and below -1. The unwind rule is the entry's throughout, as for every
+// dispatch.
+static_assert(math::log1p_minus_one_word == 0xBFFE + 1,
+              "the dispatch's pre-test sends the words above 0xBFFE to the body, as log1p tests them");
+ORV_KESTLE_GUARDED_EXPORT_WITH_PRETEST(orv_kestle_log1pl, (long double x), (x),
+                                       "movzwl 16(%rsp), %eax\n\t"
+                                       "cmpl $0xBFFE, %eax\n\t"
+                                       "jbe log1pl@PLT\n\t")
 
 // The computation, out of line: the export reaches it by a jump, with the
 // argument where its caller put it.
 ORV_KESTLE_BODY long double orv_kestle_log1pl_body(long double x) noexcept {
   return math::log1p(x, math::policies::c99_policy());
 }
-
-// The export: the control-word test, then the one encoding test of log1p, on
-// the sign-exponent word as the caller stored it: at entry the return address
-// is at (%rsp) and the argument's 16-byte slot follows it, its significand at
-// 8(%rsp) and its sign and exponent at 16(%rsp). Above 0xBFFE (the sign set
-// and |x| >= 1, or a NaN or encoding with the sign set) the body makes the
-// reports at and below -1; every other argument goes to the C library's
-// log1pl by a jump, the stack and the argument as the caller left them, which
-// is the body's own last step without its copy of the argument and its
-// return. Its unwind rule is the entry's throughout, as for every dispatch.
-__asm__(".pushsection .text\n\t"
-        ".globl orv_kestle_log1pl\n\t"
-        ".type orv_kestle_log1pl, @function\n\t"
-        ".p2align 4\n"
-        "orv_kestle_log1pl:\n\t"
-        ".cfi_startproc\n\t" ORV_KESTLE_ENDBR
-        "fnstcw -8(%rsp)\n\t"
-        "cmpw $0x037F, -8(%rsp)\n\t"
-        "jne orv_kestle_log1pl_cold\n\t"
-        "movzwl 16(%rsp), %eax\n\t"
-        "cmpl $0xBFFE, %eax\n\t"
-        "ja orv_kestle_log1pl_body\n\t"
-        "jmp log1pl@PLT\n\t"
-        ".cfi_endproc\n\t"
-        ".size orv_kestle_log1pl, .-orv_kestle_log1pl\n\t"
-        ".popsection");
 
 // Load-time initialisation of this file: the Lanczos tables.
 namespace {

@@ -133,10 +133,16 @@ inline typename tools::promote_args<T>::type expm1(const T& x, const Policy& pol
 // the sign set and the exponent field at least that of 1; -inf (exponent all
 // ones, significand 2^63) is below -1, every other such encoding is a NaN. So
 // x is never loaded, and the call of log1pl passes it on as it came.
+//
+// The sign-exponent word of -1: the words from it up (the sign set, |x| >= 1)
+// hold every argument at or below -1, and NaNs. The export's dispatch
+// (src/log1pl.cpp) makes the same test on the word before the body is called.
+constexpr std::uint16_t log1p_minus_one_word = fp::x87_bits::sign_mask | fp::x87_bits::exponent_bias;
+
 template <class Policy>
 inline long double log1p(const long double& x, const Policy& pol) {
   const fp::x87_bits b = fp::to_bits(x);
-  constexpr std::uint16_t minus_one = fp::x87_bits::sign_mask | fp::x87_bits::exponent_bias;  // of -1
+  constexpr std::uint16_t minus_one = log1p_minus_one_word;
   if (__builtin_expect(b.sign_exponent >= minus_one && b.integer_bit(), 0)) {
     if (b.sign_exponent == minus_one && b.significand == fp::x87_bits::integer_bit_mask) {
       return -policies::report_overflow_error<long double>(pol);

@@ -356,13 +356,20 @@ inline long double without_denormal_operand(F f, A... a) noexcept {
 // one a debugger or profiler sees, returning to the export's caller.
 // endbr64 opens it where indirect-branch tracking is on, as the compiler opens
 // its own functions.
+//
+// PRETEST, a string of instructions (empty for most exports), runs between the
+// control-word test and the jump to the body, on the default control word's
+// path only: it may send arguments that need no body elsewhere by a jump of
+// its own, with the stack and the arguments as they came (log1p's encoding
+// test, which hands every argument above -1 to the C library's log1pl). It
+// makes no frame and may use only the registers a call may clobber.
 #if defined(__CET__) && (__CET__ & 1)
 #define ORV_KESTLE_ENDBR "endbr64\n\t"
 #else
 #define ORV_KESTLE_ENDBR ""
 #endif
 static_assert(orv_kestle::math::detail::default_control_word == 0x037F, "the dispatch compares with 0x037F");
-#define ORV_KESTLE_DISPATCH_ASM(name)                                            \
+#define ORV_KESTLE_DISPATCH_ASM(name, pretest)                                   \
   __asm__(".pushsection .text\n\t"                                              \
           ".globl " #name "\n\t"                                                \
           ".type " #name ", @function\n\t"                                      \
@@ -372,6 +379,7 @@ static_assert(orv_kestle::math::detail::default_control_word == 0x037F, "the dis
           "fnstcw -8(%rsp)\n\t"                                                 \
           "cmpw $0x037F, -8(%rsp)\n\t"                                          \
           "jne " #name "_cold\n\t"                                              \
+          pretest                                                               \
           "jmp " #name "_body\n\t"                                              \
           ".cfi_endproc\n\t"                                                    \
           ".size " #name ", .-" #name "\n\t"                                    \
@@ -382,7 +390,8 @@ static_assert(orv_kestle::math::detail::default_control_word == 0x037F, "the dis
 // this by the including file, the cold path NAME_cold, and the dispatch.
 // Both are hidden: the export is the only entry into them from outside the
 // library. ORV_KESTLE_EXPORT_PATHS declares the body and defines the cold
-// path alone, for an export that writes its own dispatch.
+// path alone. ORV_KESTLE_GUARDED_EXPORT_WITH_PRETEST gives the dispatch the
+// PRETEST above.
 #define ORV_KESTLE_BODY extern "C" [[gnu::visibility("hidden"), gnu::noinline, gnu::used]]
 #define ORV_KESTLE_EXPORT_PATHS(name, params, args)                                                      \
   ORV_KESTLE_BODY long double name##_body params noexcept;                                               \
@@ -392,4 +401,7 @@ static_assert(orv_kestle::math::detail::default_control_word == 0x037F, "the dis
   }
 #define ORV_KESTLE_GUARDED_EXPORT(name, params, args) \
   ORV_KESTLE_EXPORT_PATHS(name, params, args)         \
-  ORV_KESTLE_DISPATCH_ASM(name)
+  ORV_KESTLE_DISPATCH_ASM(name, "")
+#define ORV_KESTLE_GUARDED_EXPORT_WITH_PRETEST(name, params, args, pretest) \
+  ORV_KESTLE_EXPORT_PATHS(name, params, args)                               \
+  ORV_KESTLE_DISPATCH_ASM(name, pretest)

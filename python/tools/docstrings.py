@@ -25,9 +25,10 @@ FUNCTIONS = {
             "underflow for a denormal x (the result 2x/sqrt(pi) is a denormal). " + ARGUMENT_RULE),
     "erfc": ("The complementary error function 1 - erf(x).",
              "every x; erfc(+-0) = 1, erfc(+inf) = 0, erfc(-inf) = 2.",
-             "underflow for a denormal result (x from about 106.54 to 106.77) and where the C library's "
-             "expl reports the zero it underflows to (to x = 110); from 110 on the result is 0 without "
-             "a report. " + ARGUMENT_RULE),
+             "underflow for a denormal result (x from about 106.5359 to 106.7465); the zero from there "
+             "to about 106.7684 is not reported; from there to 110 underflow, which the C library's expl "
+             "reports for the zero it underflows to (and for the 2 of -110 < x <= -106.7684); from 110 on "
+             "the result is 0 without a report. " + ARGUMENT_RULE),
     "tgamma": ("The gamma function.",
                "every x but the poles: 0, -0, the negative integers and -inf.",
                "invalid at a pole (NaN); overflow for an infinite result (x above about 1755.5, "

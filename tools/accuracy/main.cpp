@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) report.command += (i ? " " : "") + std::string(argv[i]);
   }
   const std::string summary = accuracy::summary(functions, run);
-  const std::string tables = accuracy::function_tables(functions, run, report);
+  const std::string tables =
+      accuracy::function_tables(functions, run, report, accuracy::measure_single_arguments(functions));
   std::fputs(summary.c_str(), stdout);
   std::fputs(tables.c_str(), stdout);
   std::fflush(stdout);

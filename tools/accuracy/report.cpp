@@ -67,8 +67,14 @@ std::string mean(const side_stats& s) {
   return m;
 }
 
+std::string signed_ulps(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, std::fabs(v) < 1e6 ? "%+.3f" : "%+.3g", v);
+  return buf;
+}
+
 void write_function_table(std::ostream& out, const measured_function& m, const std::vector<regime_result>& results,
-                          const report_settings& settings) {
+                          const report_settings& settings, const std::vector<single_result>& singles) {
   const function_entry& f = *m.entry;
   out << "## " << f.stem << "\n\n";
   out << "Ours: `" << f.symbol << "`; platform: `" << f.platform_name << "`.\n\n";
@@ -103,6 +109,22 @@ void write_function_table(std::ostream& out, const measured_function& m, const s
     }
   }
   if (*f.note) out << "\n" << f.note << "\n";
+  bool any_single = false;
+  for (const single_result& r : singles) {
+    if (std::string(r.point->stem) != f.stem) continue;
+    if (!any_single) {
+      out << "\nSingle arguments, measured once each and left out of the summary table (signed errors in "
+             "ulps):\n\n| argument | where | ours | exact, rounded | error ours | error platform |\n"
+             "|---|---|---:|---:|---:|---:|\n";
+      any_single = true;
+    }
+    char x[64], ours[64], exact[64];
+    std::snprintf(x, sizeof x, "%.21Lg", r.point->x);
+    std::snprintf(ours, sizeof ours, "%.21Lg", r.ours);
+    std::snprintf(exact, sizeof exact, "%.21Lg", r.exact);
+    out << "| " << x << " | " << cell(r.point->where) << " | " << ours << " | " << exact << " | "
+        << signed_ulps(r.ours_ulps) << " | " << signed_ulps(r.platform_ulps) << " |\n";
+  }
   out << "\n";
 }
 
@@ -116,7 +138,7 @@ std::string summary(const std::vector<measured_function>& functions, const run_r
   std::ostringstream out;
   out << "| function | max ulp ours | in regime | max ulp platform | in regime | correctly rounded ours "
          "| correctly rounded platform |\n|---|---:|---|---:|---|---:|---:|\n";
-  std::vector<std::string> left_out;
+  std::vector<std::string> left_absolute, left_flushed;
   for (std::size_t fi = 0; fi < functions.size(); ++fi) {
     const measured_function& m = functions[fi];
     double ours = -1, platform = -1;
@@ -124,7 +146,8 @@ std::string summary(const std::vector<measured_function>& functions, const run_r
     std::uint64_t correct_ours = 0, correct_platform = 0, n = 0;
     for (std::size_t ri = 0; ri < m.regimes.size(); ++ri) {
       if (m.regimes[ri]->absolute || !m.regimes[ri]->headline) {
-        left_out.push_back(std::string(m.entry->stem) + " " + m.regimes[ri]->name);
+        (m.regimes[ri]->absolute ? left_absolute : left_flushed)
+            .push_back(std::string(m.entry->stem) + " " + m.regimes[ri]->name);
         continue;
       }
       const regime_result& r = run.results[fi][ri];
@@ -138,10 +161,18 @@ std::string summary(const std::vector<measured_function>& functions, const run_r
         << cell(m.regimes[ours_at]->name) << " | " << ulps(platform) << " | " << cell(m.regimes[platform_at]->name)
         << " | " << share(correct_ours, n) << " | " << share(correct_platform, n) << " |\n";
   }
-  if (!left_out.empty()) {
-    out << "\nLeft out of this table, and shown in their functions' tables: ";
-    for (std::size_t i = 0; i < left_out.size(); ++i) out << (i ? "; " : "") << left_out[i];
-    out << ".\n";
+  if (!left_absolute.empty() || !left_flushed.empty()) {
+    // One line per reason, the regimes as "function regime", "; " between
+    // them: scripts/accuracy-report reads these lines for README's summary.
+    out << "\nLeft out of this table, and shown in their functions' tables:\n\n";
+    auto line = [&](const char* why, const std::vector<std::string>& regimes) {
+      if (regimes.empty()) return;
+      out << "- " << why << ": ";
+      for (std::size_t i = 0; i < regimes.size(); ++i) out << (i ? "; " : "") << regimes[i];
+      out << ".\n";
+    };
+    line("measured by the absolute error, where the result passes through 0", left_absolute);
+    line("flushed to zero, where the true value is a denormal and the result +0", left_flushed);
   }
   std::vector<std::string> exact;
   for (const function_entry& f : kestle_catalogue::functions) {
@@ -159,10 +190,10 @@ std::string summary(const std::vector<measured_function>& functions, const run_r
 }
 
 std::string function_tables(const std::vector<measured_function>& functions, const run_result& run,
-                            const report_settings& settings) {
+                            const report_settings& settings, const std::vector<single_result>& singles) {
   std::ostringstream out;
   for (std::size_t fi = 0; fi < functions.size(); ++fi) {
-    write_function_table(out, functions[fi], run.results[fi], settings);
+    write_function_table(out, functions[fi], run.results[fi], settings, singles);
   }
   return out.str();
 }

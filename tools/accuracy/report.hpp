@@ -31,9 +31,9 @@ struct report_settings {
 // leaves out and the functions not measured.
 std::string summary(const std::vector<measured_function>& functions, const run_result& run);
 
-// One table per function.
+// One table per function, and under it the function's single arguments.
 std::string function_tables(const std::vector<measured_function>& functions, const run_result& run,
-                            const report_settings& settings);
+                            const report_settings& settings, const std::vector<single_result>& singles);
 
 // The whole report: the summary, the settings and the method, then the
 // functions' tables.

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "report.hpp"
@@ -254,6 +255,32 @@ run_result run(const std::vector<measured_function>& functions, const run_settin
       }
     }
   }
+  return out;
+}
+
+// lgamma's largest error away from its negative roots lies on (-20, -2),
+// which the summary leaves out (it is sampled there with the roots): two of
+// its points, between the roots -2.74768 and -2.45702.
+const single_argument single_arguments[] = {
+    {"lgamma", -2.7094813323320741105L, "between the roots -2.74768 and -2.45702"},
+    {"lgamma", -2.5L, "between the roots -2.74768 and -2.45702, a half-integer"},
+};
+const std::size_t single_argument_count = sizeof single_arguments / sizeof single_arguments[0];
+
+std::vector<single_result> measure_single_arguments(const std::vector<measured_function>& functions) {
+  std::vector<single_result> out;
+  for (std::size_t i = 0; i < single_argument_count; ++i) {
+    const single_argument& a = single_arguments[i];
+    for (const measured_function& m : functions) {
+      const function_entry& f = *m.entry;
+      if (std::string(f.stem) != a.stem) continue;
+      const kestle_test::exact v = kestle_test::exact_of(f.exact, a.x, 0);
+      const long double ours = kestle_catalogue::real_of(f.call(a.x, 0));
+      out.push_back({&a, ours, kestle_test::correctly_rounded(v), kestle_test::ulp_error(ours, v),
+                     kestle_test::ulp_error(f.platform(a.x, 0), v)});
+    }
+  }
+  mpfr_free_cache();
   return out;
 }
 

@@ -61,4 +61,24 @@ struct run_result {
 
 run_result run(const std::vector<measured_function>& functions, const run_settings& settings);
 
+// Single arguments the report measures beside the regimes: points that a
+// regime's figure leaves out, or that its sampling would not single out. Each
+// is evaluated once, ours and the platform's against MPFR.
+struct single_argument {
+  const char* stem;  // the function
+  long double x;
+  const char* where;  // what the point is, for the report
+};
+extern const single_argument single_arguments[];
+extern const std::size_t single_argument_count;
+
+struct single_result {
+  const single_argument* point;
+  long double ours, exact;         // exact: correctly rounded
+  double ours_ulps, platform_ulps;  // signed errors
+};
+
+// The single arguments of the functions measured, in the list's order.
+std::vector<single_result> measure_single_arguments(const std::vector<measured_function>& functions);
+
 }  // namespace accuracy
