@@ -277,7 +277,7 @@ std::vector<single_result> measure_single_arguments(const std::vector<measured_f
       const kestle_test::exact v = kestle_test::exact_of(f.exact, a.x, 0);
       const long double ours = kestle_catalogue::real_of(f.call(a.x, 0));
       out.push_back({&a, ours, kestle_test::correctly_rounded(v), kestle_test::ulp_error(ours, v),
-                     kestle_test::ulp_error(f.platform(a.x, 0), v)});
+                     kestle_test::ulp_error(kestle_catalogue::real_of(f.platform(a.x, 0)), v)});
     }
   }
   mpfr_free_cache();
