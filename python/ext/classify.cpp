@@ -62,7 +62,7 @@ inline void classify_strided(char** args, intptr_t const* dimensions, intptr_t c
 
 template <class Stored, class Result, Result (*f)(long double)>
 void classify_loop(char** args, intptr_t const* dimensions, intptr_t const* steps) {
-  const kestle_py_flags flags = kestle_py_save_flags();
+  const kestle_py_flags flags = kestle_py_save_flags(0);  // the templates compute in the x87 alone
   classify_strided<Stored, long double, Result, f>(args, dimensions, steps);
   kestle_py_restore_flags(&flags);
 }

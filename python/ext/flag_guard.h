@@ -34,6 +34,7 @@ extern "C" {
 typedef struct {
   uint16_t x87;
   unsigned mxcsr;
+  int with_mxcsr;
 } kestle_py_flags;
 
 enum {
@@ -62,10 +63,17 @@ __attribute__((noinline, cold)) static void kestle_py_patch_x87(uint16_t flags) 
                    : "memory");
 }
 
-static inline kestle_py_flags kestle_py_save_flags(void) {
+/* with_mxcsr 0: the loop calls only the library's own x87 code (copysign,
+   fmax, fmin and the classification templates compare and select in the
+   x87 and call no C library function, whose SSE arithmetic alone writes
+   MXCSR's flags), so MXCSR is neither read nor written: two stmxcsr less,
+   as the library's guard leaves MXCSR alone for a computation that calls
+   no C library function. */
+static inline kestle_py_flags kestle_py_save_flags(int with_mxcsr) {
   kestle_py_flags f;
   f.x87 = kestle_py_x87_status();
-  f.mxcsr = _mm_getcsr();
+  f.mxcsr = with_mxcsr ? _mm_getcsr() : 0;
+  f.with_mxcsr = with_mxcsr;
   return f;
 }
 
@@ -78,7 +86,7 @@ static inline void kestle_py_restore_flags(const kestle_py_flags *f) {
       kestle_py_patch_x87((uint16_t)(f->x87 & kestle_py_x87_flags));
     }
   }
-  if (__builtin_expect(_mm_getcsr() != f->mxcsr, 0)) _mm_setcsr(f->mxcsr);
+  if (f->with_mxcsr && __builtin_expect(_mm_getcsr() != f->mxcsr, 0)) _mm_setcsr(f->mxcsr);
 }
 
 #ifdef __cplusplus

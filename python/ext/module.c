@@ -53,24 +53,27 @@
 
 enum { status_invalid = 1u, status_overflow = 2u, status_underflow = 4u };
 
-/* The caller's errno and exception flags, kept while a loop runs. */
+/* The caller's errno and exception flags, kept while a loop runs. For
+   copysign, fmax and fmin (uses_errno 0) neither errno nor MXCSR: they
+   never write errno (their loops never read it either) and compute in the
+   x87 alone (flag_guard.h). */
 typedef struct {
   int saved_errno;
   kestle_py_flags flags;
 } call_guard;
 
-static inline void guard_enter(call_guard *g) {
-  g->saved_errno = errno;
-  g->flags = kestle_py_save_flags();
-  errno = 0;
+static inline void guard_enter(call_guard *g, int uses_errno) {
+  if (uses_errno) g->saved_errno = errno;
+  g->flags = kestle_py_save_flags(uses_errno);
+  if (uses_errno) errno = 0;
 }
 
-static inline void guard_leave(call_guard *g, unsigned status) {
+static inline void guard_leave(call_guard *g, int uses_errno, unsigned status) {
   kestle_py_restore_flags(&g->flags);
   if (status & status_invalid) npy_set_floatstatus_invalid();
   if (status & status_overflow) npy_set_floatstatus_overflow();
   if (status & status_underflow) npy_set_floatstatus_underflow();
-  errno = g->saved_errno;
+  if (uses_errno) errno = g->saved_errno;
 }
 
 /* invalid for a signalling NaN (exponent all ones, integer bit set, quiet bit
@@ -118,7 +121,7 @@ static inline unsigned element_status(int e, int result_is_infinite) {
 /* A loop's body is an always-inlined function of the strides; the loop runs
    it with constant strides for contiguous operands (numpy's usual case),
    where the compiler then steps the pointers by constants. */
-#define KESTLE_LOOP(stem, nargs, result_size)                                                                   \
+#define KESTLE_LOOP(stem, nargs, result_size, check)                                                            \
   static void loop_##stem(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data) {         \
     (void)data;                                                                                                 \
     static const npy_intp contiguous[3] = {sizeof(long double), nargs == 2 ? sizeof(long double) : result_size, \
@@ -126,10 +129,10 @@ static inline unsigned element_status(int e, int result_is_infinite) {
     int is_contiguous = 1;                                                                                      \
     for (int j = 0; j <= nargs; j++) is_contiguous &= steps[j] == contiguous[j];                                \
     call_guard g;                                                                                               \
-    guard_enter(&g);                                                                                            \
+    guard_enter(&g, check != args_never);                                                                       \
     const unsigned status =                                                                                     \
         is_contiguous ? body_##stem(args, dimensions[0], contiguous) : body_##stem(args, dimensions[0], steps); \
-    guard_leave(&g, status);                                                                                    \
+    guard_leave(&g, check != args_never, status);                                                               \
   }
 
 #define CALL_ARGUMENTS_1 *x
@@ -161,7 +164,7 @@ static inline unsigned element_status(int e, int result_is_infinite) {
     if (check == args_rounding && *err != 0) status |= status_invalid;                                                \
     return status;                                                                                                    \
   }                                                                                                                   \
-  KESTLE_LOOP(stem, nargs, sizeof(long double))
+  KESTLE_LOOP(stem, nargs, sizeof(long double), check)
 
 /* g->l and g->q: rounding functions, errno read once (as round's above). */
 #define INTEGER_LOOP(stem, type)                                                                                      \
@@ -173,7 +176,7 @@ static inline unsigned element_status(int e, int result_is_infinite) {
     }                                                                                                                 \
     return errno != 0 ? status_invalid : 0;                                                                           \
   }                                                                                                                   \
-  KESTLE_LOOP(stem, 1, sizeof(type))
+  KESTLE_LOOP(stem, 1, sizeof(type), args_rounding)
 
 /* float32 and float64 for copysign, fmax and fmin, by the encodings alone:
    no floating-point register is touched, so a signalling NaN is returned as
