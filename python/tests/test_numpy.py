@@ -346,3 +346,60 @@ def test_module_exports_only_its_init_function():
     undefined = subprocess.run(["nm", "-D", "--undefined-only", k._core.__file__], check=True, capture_output=True,
                                text=True).stdout
     assert "orv_kestle" not in undefined  # the library is inside, not looked up at load
+
+
+class _UFunc(ctypes.Structure):
+    """The head of numpy's public PyUFuncObject (numpy/ufuncobject.h)."""
+    _fields_ = [("ob_refcnt", ctypes.c_ssize_t), ("ob_type", ctypes.c_void_p), ("nin", ctypes.c_int),
+                ("nout", ctypes.c_int), ("nargs", ctypes.c_int), ("identity", ctypes.c_int),
+                ("functions", ctypes.POINTER(ctypes.c_void_p)), ("data", ctypes.POINTER(ctypes.c_void_p)),
+                ("ntypes", ctypes.c_int), ("reserved1", ctypes.c_int), ("name", ctypes.c_char_p),
+                ("types", ctypes.POINTER(ctypes.c_char))]
+
+
+_LOOP = ctypes.CFUNCTYPE(None, ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(ctypes.c_ssize_t),
+                         ctypes.POINTER(ctypes.c_ssize_t), ctypes.c_void_p)
+
+
+def long_double_loop(ufunc):
+    u = _UFunc.from_address(id(ufunc))
+    assert u.nargs == ufunc.nargs and u.ntypes == ufunc.ntypes  # the layout read is numpy's
+    index = [t.startswith("g") for t in ufunc.types].index(True)
+    return _LOOP(u.functions[index])
+
+
+# glibc's fenv_t on x86-64: the x87 environment (status word at byte 4), then MXCSR at byte 28.
+X87_STATUS, MXCSR = 4, 28
+FLAGS = 0x3F  # the exception fields, the denormal-operand flag (bit 1) included
+
+
+@pytest.mark.parametrize("name, texts", [("erf", ["0.5"]), ("fmax", ["0x0.000000000000001p-16385", "1"]),
+                                         ("copysign", ["1", "-2"]), ("isnan", ["0x1p-16400"])])
+@pytest.mark.parametrize("x87, sse", [(0, 0), (0x08 | 0x02, 0), (0, 0x10), (0x20, 0x21), (0x3F, 0x3F)])
+def test_the_callers_flags_come_back_exactly(name, texts, x87, sse):
+    """Each long double loop called directly, as numpy calls it, on elements
+    that raise flags inside (inexact; the denormal-operand flag of a
+    compared denormal) and report nothing: the x87 status word's and MXCSR's
+    exception fields come back as the caller set them, each its own."""
+    libm = ctypes.CDLL("libm.so.6")
+    loop = long_double_loop(getattr(k, name))
+    arrays = [np.array([ld(t)]) for t in texts]
+    out = np.empty(1, dtype=getattr(k, name).types[-1][-1])
+    pointers = (ctypes.c_void_p * 3)(*[a.ctypes.data for a in arrays], out.ctypes.data)
+    n = (ctypes.c_ssize_t * 1)(1)
+    steps = (ctypes.c_ssize_t * 3)(*[16] * len(arrays), out.itemsize)
+    saved, env, after = (ctypes.create_string_buffer(32) for _ in range(3))
+    libm.fegetenv(saved)
+    ctypes.memmove(env, saved, 32)
+    status = int.from_bytes(env.raw[X87_STATUS:X87_STATUS + 2], "little") & ~FLAGS | x87
+    csr = int.from_bytes(env.raw[MXCSR:MXCSR + 4], "little") & ~FLAGS | sse
+    ctypes.memmove(ctypes.addressof(env) + X87_STATUS, status.to_bytes(2, "little"), 2)
+    ctypes.memmove(ctypes.addressof(env) + MXCSR, csr.to_bytes(4, "little"), 4)
+    try:
+        libm.fesetenv(env)
+        loop(pointers, n, steps, None)
+        libm.fegetenv(after)
+    finally:
+        libm.fesetenv(saved)
+    assert int.from_bytes(after.raw[X87_STATUS:X87_STATUS + 2], "little") & FLAGS == x87
+    assert int.from_bytes(after.raw[MXCSR:MXCSR + 4], "little") == csr
