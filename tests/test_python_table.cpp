@@ -20,12 +20,13 @@ struct package_row {
   const char* stem;
   int arity;
   result_kind kind;
+  bool selects;  // a KESTLE_PY_SELECT row: loops that keep no errno, and float32 and float64 loops
 };
 
-#define KESTLE_PY_REAL(stem, arity, check, identity) {#stem, arity, result_kind::real},
-#define KESTLE_PY_SELECT(stem, identity) {#stem, 2, result_kind::real},
-#define KESTLE_PY_INTEGER(stem, c_type, npy_type) {#stem, 1, result_kind::integer},
-#define KESTLE_PY_CLASSIFY(stem, c_type, npy_type) {#stem, 1, result_kind::truth},
+#define KESTLE_PY_REAL(stem, arity, check, identity) {#stem, arity, result_kind::real, false},
+#define KESTLE_PY_SELECT(stem, identity) {#stem, 2, result_kind::real, true},
+#define KESTLE_PY_INTEGER(stem, c_type, npy_type) {#stem, 1, result_kind::integer, false},
+#define KESTLE_PY_CLASSIFY(stem, c_type, npy_type) {#stem, 1, result_kind::truth, false},
 const package_row package[] = {
 #include "functions.def"
 };
@@ -44,6 +45,12 @@ TEST(PythonTable, HasEveryCatalogueFunctionOnceWithItsShape) {
     EXPECT_EQ(name, f->kind == result_kind::truth ? std::string(row.stem) : row.stem + std::string("l"));
     EXPECT_EQ(row.arity, f->arity);
     EXPECT_EQ(row.kind, f->kind);
+    // The selecting loops neither keep errno nor look at it, and select
+    // float32 and float64 arguments by their encodings: right only for a
+    // function that returns an argument as it is and never writes errno.
+    if (row.selects) {
+      EXPECT_TRUE(f->returns_arguments() && !f->writes_errno);
+    }
     covered.insert(f);
   }
   std::vector<std::string> missing;
