@@ -117,12 +117,14 @@ FUNCTIONS = {
                  "every pair.",
                  "none, as numpy's copysign."),
     "fpclassify": ("The class of x as an int: FP_NAN 0, FP_INFINITE 1, FP_ZERO 2, FP_SUBNORMAL 3, "
-                   "FP_NORMAL 4. An encoding the x87 rejects is FP_NAN, a pseudo-denormal FP_NORMAL.",
+                   "FP_NORMAL 4, the class in the long double format: an encoding the x87 rejects is FP_NAN, a "
+                   "pseudo-denormal FP_NORMAL, and so is every nonzero finite float32 or float64.",
                    "every x.", "none."),
     "isnan": ("True for a NaN, and for an encoding the x87 rejects.", "every x.", "none, as numpy's isnan."),
     "isinf": ("True for +inf and -inf only.", "every x.", "none, as numpy's isinf."),
     "isfinite": ("True for zeros, denormals and normal numbers.", "every x.", "none, as numpy's isfinite."),
-    "isnormal": ("True for normal numbers (magnitude from min to max).", "every x.", "none."),
+    "isnormal": ("True for normal numbers of the long double format (magnitude from its min to its max): "
+                 "every nonzero finite float32 or float64, a denormal one included, is one.", "every x.", "none."),
     "signbit": ("The sign bit of x, also for -0 and NaNs (an encoding the x87 rejects counts as "
                 "negative).", "every x.", "none, as numpy's signbit."),
 }
