@@ -281,6 +281,10 @@ def main():
     parser.add_argument("--small-only", action="store_true", help="the 1-element calls alone")
     options = parser.parse_args()
 
+    missing = [name for name in k._core.functions if name not in {case[0] for case in CASES}]
+    if missing:
+        sys.exit(f"bench_ufuncs.py: no arguments for {', '.join(missing)} in CASES")
+
     allowed = os.sched_getaffinity(0)
     if options.small_only:
         cpu = options.cpu if options.cpu is not None else idlest_cpu(allowed)
