@@ -22,6 +22,11 @@ Run it with the interpreter the package is installed for (a venv of
   first-level cache, on the commit that report names).
 - mpmath: mpmath's function at 64 bits (mp.prec = 64) over the first
   --mpmath-sample arguments, one Python call per element.
+
+Then the fixed cost of a call: f(x, out=o) on 1-element arrays beside
+numpy's ufunc of the same function on the same arrays: rounds of
+--small-calls calls, the two ufuncs' rounds alternating, the fastest of
+--small-rounds rounds each (--small-only: this table alone).
 """
 import argparse
 import os
@@ -172,6 +177,46 @@ def measure(f, loop, name, args, passes):
     return ours, reference
 
 
+# The 1-element calls: ours beside numpy's ufunc of the same function, for
+# the functions that cost a few ns, where the call's fixed cost is
+# everything. One row per (ufunc, dtype).
+SMALL = [("copysign", np.copysign, 2), ("fmax", np.fmax, 2), ("fmin", np.fmin, 2), ("isnan", np.isnan, 1),
+         ("isinf", np.isinf, 1), ("isfinite", np.isfinite, 1), ("signbit", np.signbit, 1), ("trunc", np.trunc, 1)]
+SMALL_DTYPES = [np.longdouble, np.float64, np.float32]
+
+
+def small_calls(calls, rounds):
+    """Rows (name, dtype, ours ns/call, numpy's ns/call): the fastest of
+    `rounds` rounds of `calls` calls each, the two ufuncs' rounds
+    alternating, so that a change in the machine's load reaches both."""
+    rows = []
+    for name, theirs, arity in SMALL:
+        ours = getattr(k, name)
+        for dtype in SMALL_DTYPES:
+            args = [np.array([1.5], dtype=dtype), np.array([-2.5], dtype=dtype)][:arity]
+            if theirs(*args).dtype != ours(*args).dtype:
+                continue  # our loop for this dtype is the long double one: no like-for-like peer
+            out = np.empty(1, dtype=ours(*args).dtype)
+            best = {ours: float("inf"), theirs: float("inf")}
+            for _ in range(rounds):
+                for f in (ours, theirs):
+                    start = time.perf_counter_ns()
+                    for _ in range(calls):
+                        f(*args, out=out)
+                    best[f] = min(best[f], (time.perf_counter_ns() - start) / calls)
+            rows.append((name, np.dtype(dtype).name, best[ours], best[theirs]))
+    return rows
+
+
+def print_small_calls(calls, rounds):
+    print(f"\n1-element calls f(x, out=o) beside numpy's, ns per call, the fastest of {rounds} alternating rounds "
+          f"of {calls} calls\n")
+    print("| ufunc | dtype | ours ns/call | numpy ns/call | ours / numpy |")
+    print("|---|---|---:|---:|---:|")
+    for name, dtype, ours, theirs in small_calls(calls, rounds):
+        print(f"| {name} | {dtype} | {ours:.1f} | {theirs:.1f} | {ours / theirs:.3f} |", flush=True)
+
+
 def idlest_cpu(allowed):
     """The allowed CPU that was idle longest over a quarter of a second."""
     def idle():
@@ -231,9 +276,23 @@ def main():
     parser.add_argument("--dask-chunks", type=int, default=32)
     parser.add_argument("--build-dir", type=Path, default=PROJECT / "build" / "python-bench")
     parser.add_argument("--only", nargs="*", help="the ufuncs to measure (default: all)")
+    parser.add_argument("--small-calls", type=int, default=20000)
+    parser.add_argument("--small-rounds", type=int, default=25)
+    parser.add_argument("--small-only", action="store_true", help="the 1-element calls alone")
     options = parser.parse_args()
 
+    missing = [name for name in k._core.functions if name not in {case[0] for case in CASES}]
+    if missing:
+        sys.exit(f"bench_ufuncs.py: no arguments for {', '.join(missing)} in CASES")
+
     allowed = os.sched_getaffinity(0)
+    if options.small_only:
+        cpu = options.cpu if options.cpu is not None else idlest_cpu(allowed)
+        os.sched_setaffinity(0, {cpu})
+        print(f"orv_kestle_math {k.__version__}, numpy {np.__version__}, on CPU {cpu}; load average "
+              f"{os.getloadavg()[0]:.2f}")
+        print_small_calls(options.small_calls, options.small_rounds)
+        return
     loop = build_c_loop(options.build_dir.resolve())
     # One CPU for this process and the C loop's, which inherits it: both
     # sides run on the same core, caches and clock.
@@ -254,6 +313,7 @@ def main():
         mp = f"{mpmath_ns(mp_function, args, options.mpmath_sample):.0f}" if mp_function else "–"
         print(f"| {name} | {what} | {ours:.1f} | {reference:.1f} | {100 * (ours / reference - 1):+.1f}% | "
               f"{bench} | {mp} |", flush=True)
+    print_small_calls(options.small_calls, options.small_rounds)
 
     if not options.only or "erfc" in options.only:
         print(f"\ndask, threaded scheduler: erfc over {options.dask_elements} long doubles in "

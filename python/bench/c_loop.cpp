@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include <sys/mman.h>
 
@@ -62,27 +63,31 @@ void serve(Pass pass, std::size_t n) {
   }
 }
 
-template <class R, class F>
-void time_unary(F f, const values& x) {
-  huge_array<R> out(x.size());
-  serve(
-      [&] {
-        for (std::size_t i = 0; i < x.size(); i++) out[i] = static_cast<R>(f(x[i]));
-      },
-      x.size());
-}
-
-template <class F>
-void time_binary(F f, const values& x, const values& y) {
-  values out(x.size());
-  serve(
-      [&] {
-        for (std::size_t i = 0; i < x.size(); i++) out[i] = f(x[i], y[i]);
-      },
-      x.size());
-}
-
 bool read_values(values& v) { return std::fread(v.data, sizeof(long double), v.size(), stdin) == v.size(); }
+
+// numpy's bool is one byte.
+template <class T>
+using stored_t = std::conditional_t<std::is_same<T, bool>::value, unsigned char, T>;
+
+// Reads y for a function of two arguments, then serves the passes.
+template <class R, int arity, class F>
+void time_call(F f, const values& x, values& y) {
+  huge_array<R> out(x.size());
+  if constexpr (arity == 1) {
+    serve(
+        [&] {
+          for (std::size_t i = 0; i < x.size(); i++) out[i] = static_cast<R>(f(x[i]));
+        },
+        x.size());
+  } else {
+    if (!read_values(y)) std::exit(1);
+    serve(
+        [&] {
+          for (std::size_t i = 0; i < x.size(); i++) out[i] = f(x[i], y[i]);
+        },
+        x.size());
+  }
+}
 
 }  // namespace
 
@@ -101,42 +106,16 @@ int main(int argc, char** argv) {
   std::feclearexcept(FE_ALL_EXCEPT);
   std::feraiseexcept(FE_INEXACT);
 
-  struct unary_entry {
-    const char* name;
-    long double (*f)(long double);
-  };
-  const unary_entry unary[] = {
-      {"erf", orv_kestle_erfl},       {"erfc", orv_kestle_erfcl},   {"tgamma", orv_kestle_tgammal},
-      {"lgamma", orv_kestle_lgammal}, {"expm1", orv_kestle_expm1l}, {"log1p", orv_kestle_log1pl},
-      {"asinh", orv_kestle_asinhl},   {"acosh", orv_kestle_acoshl}, {"atanh", orv_kestle_atanhl},
-      {"cbrt", orv_kestle_cbrtl},     {"round", orv_kestle_roundl}, {"trunc", orv_kestle_truncl},
-  };
-  struct binary_entry {
-    const char* name;
-    long double (*f)(long double, long double);
-  };
-  const binary_entry binary[] = {
-      {"hypot", orv_kestle_hypotl}, {"nextafter", orv_kestle_nextafterl}, {"nexttoward", orv_kestle_nexttowardl},
-      {"fmax", orv_kestle_fmaxl},   {"fmin", orv_kestle_fminl},           {"copysign", orv_kestle_copysignl},
-  };
-  for (const auto& e : unary) {
-    if (name == e.name) return time_unary<long double>(e.f, x), 0;
-  }
-  for (const auto& e : binary) {
-    if (name == e.name) {
-      if (!read_values(y)) return 1;
-      return time_binary(e.f, x, y), 0;
-    }
-  }
-  if (name == "lround") return time_unary<long>(orv_kestle_lroundl, x), 0;
-  if (name == "llround") return time_unary<long long>(orv_kestle_llroundl, x), 0;
-  if (name == "fpclassify") return time_unary<int>(tr1::fpclassify<long double>, x), 0;
-  // A bool result is stored as numpy stores it, one byte each.
-  if (name == "isnan") return time_unary<unsigned char>(tr1::isnan<long double>, x), 0;
-  if (name == "isinf") return time_unary<unsigned char>(tr1::isinf<long double>, x), 0;
-  if (name == "isfinite") return time_unary<unsigned char>(tr1::isfinite<long double>, x), 0;
-  if (name == "isnormal") return time_unary<unsigned char>(tr1::isnormal<long double>, x), 0;
-  if (name == "signbit") return time_unary<unsigned char>(tr1::signbit<long double>, x), 0;
+  // Every function of the package's table (python/ext/functions.def); a
+  // bool result is stored as numpy stores it, one byte each.
+#define KESTLE_PY_REAL(stem, arity, check, identity) \
+  if (name == #stem) return time_call<long double, arity>(orv_kestle_##stem##l, x, y), 0;
+#define KESTLE_PY_SELECT(stem, identity) KESTLE_PY_REAL(stem, 2, , )
+#define KESTLE_PY_INTEGER(stem, c_type, npy_type) \
+  if (name == #stem) return time_call<c_type, 1>(orv_kestle_##stem##l, x, y), 0;
+#define KESTLE_PY_CLASSIFY(stem, c_type, npy_type) \
+  if (name == #stem) return time_call<stored_t<c_type>, 1>(tr1::stem<long double>, x, y), 0;
+#include "functions.def"
   std::fprintf(stderr, "%s: unknown function %s\n", argv[0], name.c_str());
   return 2;
 }

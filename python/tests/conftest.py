@@ -23,16 +23,30 @@ SEED = 20261221
 # to the callback.
 DIVIDE, OVERFLOW, UNDERFLOW, INVALID = 1, 2, 4, 8
 
-UNARY_REAL = ["erf", "erfc", "tgamma", "lgamma", "expm1", "log1p", "asinh", "acosh", "atanh", "cbrt", "round",
-              "trunc"]
-ROUNDING = {"round", "trunc", "lround", "llround"}
-INTEGER = {"lround": ctypes.c_long, "llround": ctypes.c_longlong}
-BINARY = ["hypot", "nextafter", "nexttoward", "fmax", "fmin", "copysign"]
-SELECTING = {"fmax", "fmin", "copysign"}
-CLASSIFY = {"fpclassify": ("i", ctypes.c_int), "isnan": ("b", ctypes.c_bool), "isinf": ("b", ctypes.c_bool),
-            "isfinite": ("b", ctypes.c_bool), "isnormal": ("b", ctypes.c_bool), "signbit": ("b", ctypes.c_bool)}
+
+
+def package_table():
+    """The rows of python/ext/functions.def, the package's one list of its
+    functions: [(kind, stem, [fields])], kind REAL, SELECT, INTEGER or
+    CLASSIFY."""
+    text = (PROJECT / "python" / "ext" / "functions.def").read_text(encoding="utf-8")
+    return [(kind, stem, [f.strip() for f in rest.split(",")] if rest else [])
+            for kind, stem, rest in re.findall(r"^KESTLE_PY_([A-Z]+)\((\w+)(?:, (.*))?\)$", text, re.M)]
+
+
+TABLE = package_table()
+C_TYPES = {"long": ctypes.c_long, "long long": ctypes.c_longlong, "int": ctypes.c_int, "bool": ctypes.c_bool}
+UNARY_REAL = [stem for kind, stem, f in TABLE if kind == "REAL" and f[0] == "1"]
+ROUNDING = {stem for kind, stem, f in TABLE if kind == "INTEGER" or (kind == "REAL" and f[1] == "args_rounding")}
+INTEGER = {stem: C_TYPES[f[0]] for kind, stem, f in TABLE if kind == "INTEGER"}
+BINARY = [stem for kind, stem, f in TABLE if kind == "SELECT" or (kind == "REAL" and f[0] == "2")]
+# copysign, fmax and fmin: they select or re-sign their arguments, and have
+# float32 and float64 loops of their own, as the classification functions.
+SELECTING = {stem for kind, stem, f in TABLE if kind == "SELECT"}
+CLASSIFY = {stem: ("i" if f[0] == "int" else "b", C_TYPES[f[0]]) for kind, stem, f in TABLE if kind == "CLASSIFY"}
 UNARY = UNARY_REAL + list(INTEGER) + list(CLASSIFY)
-ALL = UNARY + BINARY
+ALL = [stem for _, stem, _ in TABLE]
+assert sorted(ALL) == sorted(UNARY + BINARY), "a row of functions.def that the tests do not know"
 
 
 class _LongDouble(ctypes.c_longdouble):

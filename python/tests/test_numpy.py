@@ -3,6 +3,7 @@ scalars, 0-d, non-contiguous and empty arrays beside numpy's own ufuncs of
 the same functions; np.errstate; errno, the GIL, the version, the
 docstrings and the module's exported symbols."""
 import ast
+import builtins
 import ctypes
 import importlib.metadata
 import os
@@ -16,7 +17,8 @@ import numpy as np
 import pytest
 
 import orv_kestle_math as k
-from conftest import INVALID, OVERFLOW, PROJECT, UNDERFLOW, ld, same_bits, statuses_of
+from conftest import (ALL, BINARY, INVALID, OVERFLOW, PROJECT, SELECTING, UNARY_REAL, UNDERFLOW, ld, same_bits,
+                      statuses_of)
 
 # Ours beside numpy's function of the same meaning, with the largest
 # difference in ulps that the two accuracies allow (docs/accuracy.md: ours
@@ -43,15 +45,31 @@ def ordinary():
     return (g.uniform(1.0, 4.0, size=1000) * g.choice([0.01, 1, 10], size=1000)).astype(np.longdouble)
 
 
-def test_every_function_is_a_ufunc_with_one_long_double_loop():
-    assert sorted(k.__all__) == sorted(n for n in dir(k) if isinstance(getattr(k, n), np.ufunc)
-                                       or n.startswith("FP_"))
-    loops = {name: getattr(k, name).types for name in k.__all__ if not name.startswith("FP_")}
-    assert len(loops) == 26
-    for name, types in loops.items():
-        assert len(types) == 1, name
-    assert loops["erfc"] == ["g->g"] and loops["hypot"] == ["gg->g"] and loops["lround"] == ["g->l"]
-    assert loops["llround"] == ["g->q"] and loops["fpclassify"] == ["g->i"] and loops["isnan"] == ["g->?"]
+def test_the_ufuncs_are_the_tables():
+    # One ufunc per row of python/ext/functions.def, in its order, and
+    # nothing else; test_python_table.cpp holds the table to the catalogue.
+    assert list(k._core.functions) == ALL
+    assert sorted(n for n in dir(k._core) if isinstance(getattr(k._core, n), np.ufunc)) == sorted(ALL)
+    loops = {name: getattr(k, name).types for name in ALL}
+    for name in UNARY_REAL:
+        assert loops[name] == ["g->g"], name
+    for name in BINARY:
+        assert loops[name] == (["ff->f", "dd->d", "gg->g"] if name in SELECTING else ["gg->g"]), name
+    assert loops["lround"] == ["g->l"] and loops["llround"] == ["g->q"]
+    assert loops["fpclassify"] == ["f->i", "d->i", "g->i"] and loops["isnan"] == ["f->?", "d->?", "g->?"]
+
+
+def test_star_import_shadows_no_builtin():
+    # numpy keeps round, abs, min and max out of its __all__ for the same
+    # reason: round is ours by name only.
+    assert set(k.__all__) == (set(ALL) - {"round"}) | {n for n in dir(k) if n.startswith("FP_")}
+    assert not set(k.__all__) & set(dir(builtins))
+    namespace = {}
+    exec("from orv_kestle_math import *", namespace)
+    assert namespace.keys() - {"__builtins__"} == set(k.__all__)
+    from orv_kestle_math import round as ufunc_round
+
+    assert ufunc_round is k.round and isinstance(ufunc_round, np.ufunc)
 
 
 @pytest.mark.parametrize("ours, theirs, ulps", PEERS)
@@ -255,7 +273,7 @@ def test_errno_of_the_caller_is_kept():
     with np.errstate(all="ignore"):
         for value in (0, 12345):
             location().contents.value = value
-            k.acosh(x)  # every third call reports EDOM
+            k.acosh(x)  # two calls in every three report EDOM
             assert location().contents.value == value
 
 
@@ -302,9 +320,7 @@ def test_version_is_the_librarys(library):
 
 def test_docstrings_state_domain_reports_and_accuracy():
     accuracy = (PROJECT / "docs" / "accuracy.md").read_text(encoding="utf-8")
-    for name in k.__all__:
-        if name.startswith("FP_"):
-            continue
+    for name in ALL:
         doc = getattr(k, name).__doc__
         assert doc.startswith(name + "(") and "Domain:" in doc and "Reports:" in doc, name
         section = re.search(rf"^## {name}\n(.*?)(?=^## |\Z)", accuracy, re.S | re.M)
@@ -315,10 +331,12 @@ def test_docstrings_state_domain_reports_and_accuracy():
                 assert f"{label.replace(chr(92) + '|', '|')}: {figure}" in doc, (name, label)
 
 
-def test_stubs_name_every_function():
+def test_stubs_declare_exactly_the_package():
     stub = ast.parse((PROJECT / "python" / "src" / "orv_kestle_math" / "__init__.pyi").read_text())
-    declared = {node.target.id for node in stub.body if isinstance(node, ast.AnnAssign)}
-    assert set(k.__all__) | {"__version__"} <= declared
+    declared = {node.target.id: ast.unparse(node.annotation) for node in stub.body if isinstance(node, ast.AnnAssign)}
+    ufuncs = {name for name, annotation in declared.items() if annotation == "Final[np.ufunc]"}
+    assert ufuncs == set(ALL)
+    assert set(declared) == set(ALL) | set(k.__all__) | {"__version__", "library_version", "__all__"}
 
 
 def test_module_exports_only_its_init_function():
@@ -328,3 +346,60 @@ def test_module_exports_only_its_init_function():
     undefined = subprocess.run(["nm", "-D", "--undefined-only", k._core.__file__], check=True, capture_output=True,
                                text=True).stdout
     assert "orv_kestle" not in undefined  # the library is inside, not looked up at load
+
+
+class _UFunc(ctypes.Structure):
+    """The head of numpy's public PyUFuncObject (numpy/ufuncobject.h)."""
+    _fields_ = [("ob_refcnt", ctypes.c_ssize_t), ("ob_type", ctypes.c_void_p), ("nin", ctypes.c_int),
+                ("nout", ctypes.c_int), ("nargs", ctypes.c_int), ("identity", ctypes.c_int),
+                ("functions", ctypes.POINTER(ctypes.c_void_p)), ("data", ctypes.POINTER(ctypes.c_void_p)),
+                ("ntypes", ctypes.c_int), ("reserved1", ctypes.c_int), ("name", ctypes.c_char_p),
+                ("types", ctypes.POINTER(ctypes.c_char))]
+
+
+_LOOP = ctypes.CFUNCTYPE(None, ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(ctypes.c_ssize_t),
+                         ctypes.POINTER(ctypes.c_ssize_t), ctypes.c_void_p)
+
+
+def long_double_loop(ufunc):
+    u = _UFunc.from_address(id(ufunc))
+    assert u.nargs == ufunc.nargs and u.ntypes == ufunc.ntypes  # the layout read is numpy's
+    index = [t.startswith("g") for t in ufunc.types].index(True)
+    return _LOOP(u.functions[index])
+
+
+# glibc's fenv_t on x86-64: the x87 environment (status word at byte 4), then MXCSR at byte 28.
+X87_STATUS, MXCSR = 4, 28
+FLAGS = 0x3F  # the exception fields, the denormal-operand flag (bit 1) included
+
+
+@pytest.mark.parametrize("name, texts", [("erf", ["0.5"]), ("fmax", ["0x0.000000000000001p-16385", "1"]),
+                                         ("copysign", ["1", "-2"]), ("isnan", ["0x1p-16400"])])
+@pytest.mark.parametrize("x87, sse", [(0, 0), (0x08 | 0x02, 0), (0, 0x10), (0x20, 0x21), (0x3F, 0x3F)])
+def test_the_callers_flags_come_back_exactly(name, texts, x87, sse):
+    """Each long double loop called directly, as numpy calls it, on elements
+    that raise flags inside (inexact; the denormal-operand flag of a
+    compared denormal) and report nothing: the x87 status word's and MXCSR's
+    exception fields come back as the caller set them, each its own."""
+    libm = ctypes.CDLL("libm.so.6")
+    loop = long_double_loop(getattr(k, name))
+    arrays = [np.array([ld(t)]) for t in texts]
+    out = np.empty(1, dtype=getattr(k, name).types[-1][-1])
+    pointers = (ctypes.c_void_p * 3)(*[a.ctypes.data for a in arrays], out.ctypes.data)
+    n = (ctypes.c_ssize_t * 1)(1)
+    steps = (ctypes.c_ssize_t * 3)(*[16] * len(arrays), out.itemsize)
+    saved, env, after = (ctypes.create_string_buffer(32) for _ in range(3))
+    libm.fegetenv(saved)
+    ctypes.memmove(env, saved, 32)
+    status = int.from_bytes(env.raw[X87_STATUS:X87_STATUS + 2], "little") & ~FLAGS | x87
+    csr = int.from_bytes(env.raw[MXCSR:MXCSR + 4], "little") & ~FLAGS | sse
+    ctypes.memmove(ctypes.addressof(env) + X87_STATUS, status.to_bytes(2, "little"), 2)
+    ctypes.memmove(ctypes.addressof(env) + MXCSR, csr.to_bytes(4, "little"), 4)
+    try:
+        libm.fesetenv(env)
+        loop(pointers, n, steps, None)
+        libm.fegetenv(after)
+    finally:
+        libm.fesetenv(saved)
+    assert int.from_bytes(after.raw[X87_STATUS:X87_STATUS + 2], "little") & FLAGS == x87
+    assert int.from_bytes(after.raw[MXCSR:MXCSR + 4], "little") == csr

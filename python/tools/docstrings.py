@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Writes the ufuncs' docstrings as a C header of string literals.
 
-    docstrings.py docs/accuracy.md OUTPUT.h
+    docstrings.py docs/accuracy.md python/ext/functions.def OUTPUT.h
 
+There is a text below for exactly the functions of functions.def, the
+package's table of its functions: one more or one less stops the build.
 Each docstring is the function's text below (what it computes, its domain,
 its reports in numpy's terms) followed, for the functions the accuracy
 report measures, by the largest error of every range in docs/accuracy.md,
@@ -14,11 +16,13 @@ import re
 import sys
 import textwrap
 
-# The reports, said once: how errno maps to numpy's floating-point status.
+# The rule for the arguments of the computing functions, said once.
 ARGUMENT_RULE = "Invalid also for a signalling-NaN argument or an encoding the x87 rejects."
 
 # name: (summary, domain, reports); reports name numpy's statuses. The facts
-# are docs/reference.md's.
+# are docs/reference.md's. EXACT: the functions whose every result is
+# representable and returned exactly; every other computing function must
+# have its accuracy table in docs/accuracy.md.
 FUNCTIONS = {
     "erf": ("The error function erf(x).",
             "every x; erf(+-inf) = +-1, erf(-0) = +0, exactly +-1 from |x| = 6.400000095367431640625 on.",
@@ -114,15 +118,19 @@ FUNCTIONS = {
                  "every pair.",
                  "none, as numpy's copysign."),
     "fpclassify": ("The class of x as an int: FP_NAN 0, FP_INFINITE 1, FP_ZERO 2, FP_SUBNORMAL 3, "
-                   "FP_NORMAL 4. An encoding the x87 rejects is FP_NAN, a pseudo-denormal FP_NORMAL.",
+                   "FP_NORMAL 4, the class in the long double format: an encoding the x87 rejects is FP_NAN, a "
+                   "pseudo-denormal FP_NORMAL, and so is every nonzero finite float32 or float64.",
                    "every x.", "none."),
     "isnan": ("True for a NaN, and for an encoding the x87 rejects.", "every x.", "none, as numpy's isnan."),
     "isinf": ("True for +inf and -inf only.", "every x.", "none, as numpy's isinf."),
     "isfinite": ("True for zeros, denormals and normal numbers.", "every x.", "none, as numpy's isfinite."),
-    "isnormal": ("True for normal numbers (magnitude from min to max).", "every x.", "none."),
+    "isnormal": ("True for normal numbers of the long double format (magnitude from its min to its max): "
+                 "every nonzero finite float32 or float64, a denormal one included, is one.", "every x.", "none."),
     "signbit": ("The sign bit of x, also for -0 and NaNs (an encoding the x87 rejects counts as "
                 "negative).", "every x.", "none, as numpy's signbit."),
 }
+
+EXACT = {"nextafter", "nexttoward", "round", "trunc", "lround", "llround"}
 
 COMMON = ("Each element is computed by the library's orv_kestle_{c}: float64, float32 and integer "
           "arguments are converted to long double first, and the values are the library's bit for "
@@ -130,8 +138,15 @@ COMMON = ("Each element is computed by the library's orv_kestle_{c}: float64, fl
           "warning, and nothing for underflow); the library's domain and pole errors are invalid, its "
           "rounding errors invalid, its ERANGE overflow for an infinite result and underflow "
           "otherwise.")
-CLASSIFY = ("Each element is classified by the library's orv_kestle::math::tr1::{c}<long double>; "
-            "float64, float32 and integer arguments are converted to long double first.")
+# copysign, fmax, fmin (SELECT rows) and the classification functions.
+OWN_LOOPS = ("float32 and float64 arguments (every argument of that dtype) have loops of their own, "
+             "which read the encodings and give the long double function's answer for the widened "
+             "values without touching the floating-point unit: a signalling NaN raises nothing{kept}. "
+             "Other arguments (integers, a float32 beside a float64) are converted to long double first.")
+SELECT = ("Each long double element is computed by the library's orv_kestle_{c}. "
+          + OWN_LOOPS.format(kept=" and is returned as it is, in its own dtype"))
+CLASSIFY = ("Each long double element is classified by the library's orv_kestle::math::tr1::{c}<long "
+            "double>. " + OWN_LOOPS.format(kept=""))
 
 
 def accuracy_tables(text):
@@ -159,10 +174,10 @@ def accuracy_tables(text):
     return out
 
 
-def docstring(name, accuracy):
+def docstring(name, kind, accuracy):
     summary, domain, reports = FUNCTIONS[name]
-    c_name = name + "l" if name not in CLASSIFY_NAMES else name
-    common = (CLASSIFY if name in CLASSIFY_NAMES else COMMON).format(c=c_name)
+    c_name = name + "l" if kind != "CLASSIFY" else name
+    common = {"CLASSIFY": CLASSIFY, "SELECT": SELECT}.get(kind, COMMON).format(c=c_name)
     paragraphs = (summary, common, "Domain: " + domain, "Reports: " + reports)
     parts = [textwrap.fill(p, 76, break_on_hyphens=False) for p in paragraphs]
     parts = [parts[0], "", parts[1], "", parts[2], "", parts[3]]
@@ -170,12 +185,16 @@ def docstring(name, accuracy):
         header, rows = accuracy[name]
         parts += ["", textwrap.fill("Measured accuracy, the largest error per range (docs/accuracy.md, {}):".format(header), 76)]
         parts += ["    {}: {}".format(label, figure) for label, figure in rows]
-    elif name not in CLASSIFY_NAMES and name not in ("fmax", "fmin", "copysign"):
+    elif name in EXACT:
         parts += ["", "Accuracy: exact (every result is representable and returned exactly)."]
     return "\n".join(parts)
 
 
-CLASSIFY_NAMES = {"fpclassify", "isnan", "isinf", "isfinite", "isnormal", "signbit"}
+def table_rows(path):
+    """[(name, kind)] of functions.def's rows, in its order: kind REAL,
+    SELECT, INTEGER or CLASSIFY."""
+    with open(path, encoding="utf-8") as f:
+        return re.findall(r"^KESTLE_PY_([A-Z]+)\((\w+)", f.read(), re.M)
 
 
 def c_literal(text):
@@ -185,17 +204,21 @@ def c_literal(text):
 
 
 def main():
-    accuracy_md, output = sys.argv[1], sys.argv[2]
+    accuracy_md, table, output = sys.argv[1], sys.argv[2], sys.argv[3]
     with open(accuracy_md, encoding="utf-8") as f:
         accuracy = accuracy_tables(f.read())
-    missing = [n for n in ("erf", "erfc", "tgamma", "lgamma", "expm1", "log1p", "asinh", "acosh", "atanh",
-                           "cbrt", "hypot") if n not in accuracy]
+    rows = [(name, kind) for kind, name in table_rows(table)]
+    names = [name for name, _ in rows]
+    if sorted(names) != sorted(FUNCTIONS):
+        sys.exit("docstrings.py: the texts and {} differ: {} have no text, {} are not in the table".format(
+            table, sorted(set(names) - set(FUNCTIONS)) or "none", sorted(set(FUNCTIONS) - set(names)) or "none"))
+    missing = [n for n, kind in rows if kind in ("REAL", "INTEGER") and n not in EXACT and n not in accuracy]
     if missing:
         sys.exit("docstrings.py: no accuracy table for " + ", ".join(missing) + " in " + accuracy_md)
     out = ["/* Generated by python/tools/docstrings.py from docs/accuracy.md: do not edit. */",
            "#ifndef KESTLE_PY_DOCSTRINGS_H", "#define KESTLE_PY_DOCSTRINGS_H", ""]
-    for name in FUNCTIONS:
-        out.append("#define KESTLE_DOC_{} \\\n{}\n".format(name, c_literal(docstring(name, accuracy)).replace("\n", " \\\n")))
+    for name, kind in rows:
+        out.append("#define KESTLE_DOC_{} \\\n{}\n".format(name, c_literal(docstring(name, kind, accuracy)).replace("\n", " \\\n")))
     out.append("#endif")
     os.makedirs(os.path.dirname(os.path.abspath(output)), exist_ok=True)
     with open(output, "w", encoding="utf-8") as f:

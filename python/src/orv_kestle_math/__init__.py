@@ -1,12 +1,13 @@
 """liborv_kestle_math_c99l as numpy ufuncs for the x87 80-bit long double.
 
-Every function of the library is a ufunc of the same name with one loop over
-np.longdouble: erf, erfc, tgamma, lgamma, expm1, log1p, asinh, acosh, atanh,
-cbrt, hypot, nextafter, nexttoward, round, trunc, lround, llround, fmax,
-fmin, copysign, and the classification functions fpclassify, isnan, isinf,
-isfinite, isnormal and signbit. float64, float32 and integer arguments are
-converted to long double; broadcasting, out=, where=, scalars and dask arrays
-work as for numpy's own ufuncs. The library's errno reports become numpy's
+Every function of the library is a ufunc of the same name (erf, erfc,
+tgamma, lgamma, ...; orv_kestle_math._core.functions lists them all) with a
+loop over np.longdouble. copysign, fmax, fmin and the classification
+functions also have float32 and float64 loops, taken when every argument has
+that dtype; other arguments are converted to long double. Broadcasting,
+out=, where=, scalars and dask arrays work as for numpy's own ufuncs.
+`from orv_kestle_math import *` leaves out round, which would shadow
+Python's builtin. The library's errno reports become numpy's
 floating-point status, governed by np.errstate:
 
     >>> import numpy as np, orv_kestle_math as k
@@ -18,35 +19,13 @@ floating-point status, governed by np.errstate:
 FP_NAN, FP_INFINITE, FP_ZERO, FP_SUBNORMAL and FP_NORMAL are fpclassify's
 results. __version__ is the release of the library the module holds.
 """
-from ._core import (
-    acosh,
-    asinh,
-    atanh,
-    cbrt,
-    copysign,
-    erf,
-    erfc,
-    expm1,
-    fmax,
-    fmin,
-    fpclassify,
-    hypot,
-    isfinite,
-    isinf,
-    isnan,
-    isnormal,
-    lgamma,
-    library_version,
-    llround,
-    log1p,
-    lround,
-    nextafter,
-    nexttoward,
-    round,
-    signbit,
-    tgamma,
-    trunc,
-)
+import builtins as _builtins
+
+from . import _core
+from ._core import library_version
+
+# The ufuncs, one per row of the module's table (python/ext/functions.def).
+globals().update((_name, getattr(_core, _name)) for _name in _core.functions)
 
 __version__ = library_version
 
@@ -57,33 +36,10 @@ FP_ZERO = 2
 FP_SUBNORMAL = 3
 FP_NORMAL = 4
 
-__all__ = [
-    "acosh",
-    "asinh",
-    "atanh",
-    "cbrt",
-    "copysign",
-    "erf",
-    "erfc",
-    "expm1",
-    "fmax",
-    "fmin",
-    "fpclassify",
-    "hypot",
-    "isfinite",
-    "isinf",
-    "isnan",
-    "isnormal",
-    "lgamma",
-    "llround",
-    "log1p",
-    "lround",
-    "nextafter",
-    "nexttoward",
-    "round",
-    "signbit",
-    "tgamma",
-    "trunc",
+# A star import must not shadow Python's builtins (round), as numpy keeps
+# round, abs, min and max out of its own __all__: such a ufunc is imported by
+# name (from orv_kestle_math import round) or used as k.round.
+__all__ = [_name for _name in _core.functions if not hasattr(_builtins, _name)] + [
     "FP_NAN",
     "FP_INFINITE",
     "FP_ZERO",

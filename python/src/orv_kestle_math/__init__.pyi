@@ -1,6 +1,8 @@
-"""Type stubs of orv_kestle_math: every function is a numpy ufunc with one loop over
-np.longdouble (its types attribute lists it); float64, float32 and integer arguments are
-converted to long double. The result dtype is given beside each."""
+"""Type stubs of orv_kestle_math: every function is a numpy ufunc with a loop over
+np.longdouble (its types attribute lists its loops); copysign, fmax, fmin and the
+classification functions also have float32 and float64 loops, other arguments are converted
+to long double. The result dtype is given beside each. The ufuncs are those of
+python/ext/functions.def, which tests/test_numpy.py holds this file to."""
 from typing import Final
 
 import numpy as np
@@ -25,15 +27,16 @@ trunc: Final[np.ufunc]
 hypot: Final[np.ufunc]
 nextafter: Final[np.ufunc]
 nexttoward: Final[np.ufunc]
+# ff->f, dd->d, gg->g: the arguments' dtype
 fmax: Final[np.ufunc]
 fmin: Final[np.ufunc]
 copysign: Final[np.ufunc]
 # g->l and g->q: 64-bit integer results (np.int_ and np.longlong)
 lround: Final[np.ufunc]
 llround: Final[np.ufunc]
-# g->i: np.intc, one of the FP_* codes below
+# f->i, d->i, g->i: np.intc, one of the FP_* codes below
 fpclassify: Final[np.ufunc]
-# g->?: np.bool_ results
+# f->?, d->?, g->?: np.bool_ results
 isnan: Final[np.ufunc]
 isinf: Final[np.ufunc]
 isfinite: Final[np.ufunc]
