@@ -162,10 +162,20 @@ def special_values():
 
 
 def branch_limits():
-    """Every long double literal of support/catalogue.hpp (the regimes' bounds
-    and the limits namespace) with its neighbours, both signs."""
+    """Every long double literal of support/catalogue.hpp (the regimes' bounds),
+    of the format's limits in include/math/fp_bits.hpp that the catalogue's
+    limits take, and of erf's limit keys (the check of their values in
+    include/math/erf.hpp, where the float 6.4f is the cut-off), with their
+    neighbours, both signs."""
     text = (PROJECT / "support" / "catalogue.hpp").read_text(encoding="utf-8")
+    text += (PROJECT / "include" / "math" / "fp_bits.hpp").read_text(encoding="utf-8")
+    erf = (PROJECT / "include" / "math" / "erf.hpp").read_text(encoding="utf-8")
+    erf_check = re.search(r"static_assert\(fp::value_of\(erf_limits::.*?\"erf limit keys\"\)", erf, re.S)
+    assert erf_check, "erf.hpp's check of its limit keys"
+    text += erf_check.group(0)
     literals = set(re.findall(r"(?<![\w.])(0x[0-9a-fA-F.]+p[-+]?\d+|\d+\.\d*(?:e[-+]?\d+)?|\d+e[-+]?\d+)L\b", text))
+    # erf's cut-off is the float 6.4f: its long double value, not 6.4L.
+    literals |= {float(np.float32(t)).hex() for t in re.findall(r"(?<![\w.])(\d+\.\d*)f\b", erf_check.group(0))}
     values = np.array(sorted({ld(t) for t in literals}), dtype=np.longdouble)
     with np.errstate(all="ignore"):
         values = np.concatenate([values, np.nextafter(values, np.longdouble(np.inf)),
