@@ -7,10 +7,10 @@
 #     /usr/lib, CPack writes scripts that only call ldconfig, which the
 #     package's "activate-noawait ldconfig" trigger does in their place.
 #     Scripts with anything else in them stop the build.
-# dpkg-deb writes the members of each package sorted, owned by root:root,
-# with every time clamped to SOURCE_DATE_EPOCH (the ar members' times set to
-# it): a package is the same bytes from the same commit, whenever and wherever
-# it is built. SOURCE_DATE_EPOCH is the environment's when set, else the date
+# Every file of a package gets the time SOURCE_DATE_EPOCH, and dpkg-deb
+# writes the members sorted, owned by root:root, with the ar members' times
+# and its clamp of the tar members' times at SOURCE_DATE_EPOCH too: a package
+# is the same bytes from the same commit, whenever and wherever it is built. SOURCE_DATE_EPOCH is the environment's when set, else the date
 # of the commit checked out (git log -1 --format=%ct), else, outside a git
 # checkout, midnight UTC of the release date (CPACK_ORV_KESTLE_RELEASE_DATE).
 find_program(ORV_KESTLE_DPKG_DEB dpkg-deb)
@@ -88,6 +88,11 @@ foreach(deb IN LISTS CPACK_PACKAGE_FILES)
     endif()
   endforeach()
 
+  execute_process(COMMAND find "${dir}" -exec touch -h -d @${source_date_epoch} {} +
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "finish-packages: cannot set the times of ${dir}")
+  endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${source_date_epoch}
                           ${ORV_KESTLE_DPKG_DEB} --root-owner-group --build "${dir}" "${deb}"
                   RESULT_VARIABLE rc OUTPUT_QUIET)
