@@ -12,12 +12,14 @@ the public header's version macros, where the release is written.
 The wheel and the source distribution are reproducible: every time in them
 is SOURCE_DATE_EPOCH, taken from the environment when it is set, else from
 the date of the checkout's commit, else (an unpacked source distribution)
-from the project/SOURCE_DATE_EPOCH file the source distribution carries.
+from the project/SOURCE_DATE_EPOCH file the source distribution carries,
+else from the release date, CHANGELOG.md's heading of the release.
 
 CMAKE_BUILD_PARALLEL_LEVEL sets the build's parallelism (default: the number
 of cores); ORV_KESTLE_CMAKE_ARGS adds configure arguments (e.g.
 -DCMAKE_C_COMPILER=clang).
 """
+import calendar
 import gzip
 import os
 import re
@@ -71,7 +73,14 @@ def source_date_epoch():
     stamp = PROJECT / EPOCH_FILE
     if stamp.is_file():
         return int(stamp.read_text(encoding="ascii").strip())
-    sys.exit(f"setup.py: no SOURCE_DATE_EPOCH: set it, or build from a git checkout or the sdist")
+    # A copy without git history (git archive): midnight UTC of the release
+    # date, which CHANGELOG.md's heading of the release gives.
+    version = re.escape(project_version())
+    heading = re.search(rf"^## +{version} +\(([0-9]{{4}})-([0-9]{{2}})-([0-9]{{2}})\)[ \t]*$",
+                        (PROJECT / "CHANGELOG.md").read_text(encoding="utf-8"), re.M)
+    if not heading:
+        sys.exit("setup.py: no SOURCE_DATE_EPOCH, no git commit and no dated release in CHANGELOG.md")
+    return calendar.timegm((*map(int, heading.groups()), 0, 0, 0))
 
 
 EPOCH = source_date_epoch()
