@@ -139,7 +139,8 @@ if(TARGET kestle)
 endif()
 # The Python package as Debian installs one for its python3: the package
 # directory in /usr/lib/python3/dist-packages, its sources and stubs beside
-# the extension module (no byte code: Debian's python3 writes none there).
+# the extension module (no byte code: Debian's python3 writes none there),
+# and the distribution's metadata beside it.
 if(TARGET orv_kestle_math_core)
   set(ORV_KESTLE_PYTHON_DIR lib/python3/dist-packages/orv_kestle_math)
   install(TARGETS orv_kestle_math_core LIBRARY DESTINATION ${ORV_KESTLE_PYTHON_DIR}
@@ -147,6 +148,23 @@ if(TARGET orv_kestle_math_core)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/src/orv_kestle_math/ DESTINATION ${ORV_KESTLE_PYTHON_DIR}
     COMPONENT python EXCLUDE_FROM_ALL
     FILES_MATCHING PATTERN "*.py" PATTERN "*.pyi" PATTERN "py.typed" PATTERN "__pycache__" EXCLUDE)
+  # Its metadata (METADATA, top_level.txt), as setuptools writes it for the
+  # wheel, so that importlib.metadata and pip see the distribution.
+  set(orv_kestle_dist_info ${PROJECT_BINARY_DIR}/python-metadata/orv_kestle_math-${PROJECT_VERSION}.dist-info)
+  add_custom_command(OUTPUT ${orv_kestle_dist_info}/METADATA
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${PROJECT_BINARY_DIR}/python-metadata
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/python-metadata
+    COMMAND ${Python_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/debian/python-metadata.py ${PROJECT_BINARY_DIR}/python-metadata
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/python
+    DEPENDS ${PROJECT_SOURCE_DIR}/python/setup.py ${PROJECT_SOURCE_DIR}/python/pyproject.toml
+            ${PROJECT_SOURCE_DIR}/python/README.md ${PROJECT_SOURCE_DIR}/include/orv_kestle_math_c99l.h
+            ${CMAKE_CURRENT_LIST_DIR}/debian/python-metadata.py
+    COMMENT "Writing the Python package's metadata"
+    VERBATIM)
+  add_custom_target(orv_kestle_python_metadata ALL DEPENDS ${orv_kestle_dist_info}/METADATA)
+  install(FILES ${orv_kestle_dist_info}/METADATA ${orv_kestle_dist_info}/top_level.txt
+    DESTINATION lib/python3/dist-packages/orv_kestle_math-${PROJECT_VERSION}.dist-info
+    COMPONENT python EXCLUDE_FROM_ALL)
   list(APPEND orv_kestle_doc_components python)
   list(APPEND orv_kestle_doc_packages ${ORV_KESTLE_PYTHON_PACKAGE})
 endif()
