@@ -17,9 +17,9 @@
 # cache through the ldconfig trigger alone. cmake/debian/finish-packages.cmake
 # does what CPack cannot (the Multi-Arch field, dropping CPack's ldconfig
 # scripts) and makes them reproducible: the same bytes from the same commit in
-# any directory at any time (file times clamped to SOURCE_DATE_EPOCH, from the
-# environment or else the commit's date; members sorted; root:root). Build them
-# with
+# any directory at any time (every member dated SOURCE_DATE_EPOCH: the
+# environment's, else the commit's date, else the release date; members
+# sorted; root:root). Build them with
 #   cpack --config <build>/CPackConfig.cmake -B <output directory>
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME liborv-kestle-math-c99l)
