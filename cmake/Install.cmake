@@ -5,7 +5,12 @@
 #            CMake package giving the imported targets orv_kestle::math_c99l
 #            and orv_kestle::math_c99l_static, a pkg-config file and the
 #            section 3 man pages;
-#   kestle   the calculator (installed from tools/) and its man page.
+#   kestle   the calculator (installed from tools/) and its man page;
+#   python   the Python package orv_kestle_math (python/src and the numpy
+#            extension module, which holds the static archive), under
+#            Debian's lib/python3/dist-packages, when the build makes the
+#            module (ORV_KESTLE_BUILD_PYTHON): for its Debian package only
+#            (EXCLUDE_FROM_ALL); pip installs it anywhere else.
 # A plain install puts the licence and the change log (LICENSE, CHANGELOG.md)
 # in one directory, share/doc/orv_kestle_math_c99l/ (component doc, which no
 # package takes). Each Debian package carries them in its own
@@ -23,6 +28,7 @@ set(ORV_KESTLE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/orv_kestle_math_c99l
 set(ORV_KESTLE_RUNTIME_PACKAGE liborv-kestle-math-c99l${PROJECT_VERSION})
 set(ORV_KESTLE_DEV_PACKAGE liborv-kestle-math-c99l-dev)
 set(ORV_KESTLE_TOOL_PACKAGE kestle)
+set(ORV_KESTLE_PYTHON_PACKAGE python3-orv-kestle-math)
 
 install(TARGETS ${ORV_KESTLE_LIBRARY_TARGETS}
   EXPORT orv_kestle_math_c99l_targets
@@ -103,8 +109,6 @@ if(NOT PROJECT_IS_TOP_LEVEL)
 endif()
 set(ORV_KESTLE_PACKAGE_MAINTAINER "liborv_kestle_math_c99l developers <maintainers@orv-kestle.invalid>"
     CACHE STRING "Maintainer of the Debian packages and author of their change log")
-# The date of the newest release in CHANGELOG.md, whose heading has none.
-set(ORV_KESTLE_RELEASE_DATE 2026-12-21)
 # The copyright file quotes LICENSE: each line indented by one space, an empty
 # line written as " .".
 file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE orv_kestle_license_lines)
@@ -121,7 +125,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in ${PROJECT_BINARY_DI
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.gz
   COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUTPUT=${PROJECT_BINARY_DIR}/debian/changelog
           -DSOURCE=liborv-kestle-math-c99l "-DMAINTAINER=${ORV_KESTLE_PACKAGE_MAINTAINER}"
-          -DDATE=${ORV_KESTLE_RELEASE_DATE} -P ${CMAKE_CURRENT_LIST_DIR}/debian/changelog.cmake
+          -P ${CMAKE_CURRENT_LIST_DIR}/debian/changelog.cmake
   COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/debian/changelog
   DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${CMAKE_CURRENT_LIST_DIR}/debian/changelog.cmake
   COMMENT "Writing the Debian change log from CHANGELOG.md"
@@ -132,6 +136,37 @@ set(orv_kestle_doc_packages ${ORV_KESTLE_RUNTIME_PACKAGE} ${ORV_KESTLE_DEV_PACKA
 if(TARGET kestle)
   list(APPEND orv_kestle_doc_components kestle)
   list(APPEND orv_kestle_doc_packages ${ORV_KESTLE_TOOL_PACKAGE})
+endif()
+# The Python package as Debian installs one for its python3: the package
+# directory in /usr/lib/python3/dist-packages, its sources and stubs beside
+# the extension module (no byte code: Debian's python3 writes none there),
+# and the distribution's metadata beside it.
+if(TARGET orv_kestle_math_core)
+  set(ORV_KESTLE_PYTHON_DIR lib/python3/dist-packages/orv_kestle_math)
+  install(TARGETS orv_kestle_math_core LIBRARY DESTINATION ${ORV_KESTLE_PYTHON_DIR}
+    COMPONENT python EXCLUDE_FROM_ALL)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/src/orv_kestle_math/ DESTINATION ${ORV_KESTLE_PYTHON_DIR}
+    COMPONENT python EXCLUDE_FROM_ALL
+    FILES_MATCHING PATTERN "*.py" PATTERN "*.pyi" PATTERN "py.typed" PATTERN "__pycache__" EXCLUDE)
+  # Its metadata (METADATA, top_level.txt), as setuptools writes it for the
+  # wheel, so that importlib.metadata and pip see the distribution.
+  set(orv_kestle_dist_info ${PROJECT_BINARY_DIR}/python-metadata/orv_kestle_math-${PROJECT_VERSION}.dist-info)
+  add_custom_command(OUTPUT ${orv_kestle_dist_info}/METADATA
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${PROJECT_BINARY_DIR}/python-metadata
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/python-metadata
+    COMMAND ${Python_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/debian/python-metadata.py ${PROJECT_BINARY_DIR}/python-metadata
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/python
+    DEPENDS ${PROJECT_SOURCE_DIR}/python/setup.py ${PROJECT_SOURCE_DIR}/python/pyproject.toml
+            ${PROJECT_SOURCE_DIR}/python/README.md ${PROJECT_SOURCE_DIR}/include/orv_kestle_math_c99l.h
+            ${CMAKE_CURRENT_LIST_DIR}/debian/python-metadata.py
+    COMMENT "Writing the Python package's metadata"
+    VERBATIM)
+  add_custom_target(orv_kestle_python_metadata ALL DEPENDS ${orv_kestle_dist_info}/METADATA)
+  install(FILES ${orv_kestle_dist_info}/METADATA ${orv_kestle_dist_info}/top_level.txt
+    DESTINATION lib/python3/dist-packages/orv_kestle_math-${PROJECT_VERSION}.dist-info
+    COMPONENT python EXCLUDE_FROM_ALL)
+  list(APPEND orv_kestle_doc_components python)
+  list(APPEND orv_kestle_doc_packages ${ORV_KESTLE_PYTHON_PACKAGE})
 endif()
 foreach(component package IN ZIP_LISTS orv_kestle_doc_components orv_kestle_doc_packages)
   install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.gz

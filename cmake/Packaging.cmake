@@ -1,9 +1,14 @@
-# Three Debian packages, split the way Debian splits a library:
+# Debian packages, the library split the way Debian splits a library:
 #   liborv-kestle-math-c99l1.57.0  the shared object only, named after its soname;
 #   liborv-kestle-math-c99l-dev    header, link name, static archive, CMake and
 #                                  pkg-config files, man pages; depends on the
 #                                  runtime package of the same version;
-#   kestle                         the calculator.
+#   kestle                         the calculator;
+#   python3-orv-kestle-math        the Python package for Debian's python3
+#                                  (when the build makes its module,
+#                                  ORV_KESTLE_BUILD_PYTHON, as the release
+#                                  preset does); its module holds the static
+#                                  archive, so it depends on no library package.
 # Each holds its copyright file and change log (cmake/Install.cmake). The
 # library's packages are Multi-Arch: same (their files are either under the
 # multiarch library directory or the same on every architecture), kestle is
@@ -11,7 +16,10 @@
 # None has a maintainer script: the runtime package refreshes the loader's
 # cache through the ldconfig trigger alone. cmake/debian/finish-packages.cmake
 # does what CPack cannot (the Multi-Arch field, dropping CPack's ldconfig
-# scripts). Build them with
+# scripts) and makes them reproducible: the same bytes from the same commit in
+# any directory at any time (every member dated SOURCE_DATE_EPOCH: the
+# environment's, else the commit's date, else the release date; members
+# sorted; root:root). Build them with
 #   cpack --config <build>/CPackConfig.cmake -B <output directory>
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME liborv-kestle-math-c99l)
@@ -77,6 +85,38 @@ of standard input, and prints the result in decimal, hexadecimal and as an
 of the call; -q prints the value only, --compare the C library's result and
 the distance in ulps beside it.")
 
+# The Python package, for the interpreter and the numpy the module was built
+# with, as Debian's helpers (dh_python3, dh_numpy3) state them: python3 of the
+# same minor version (the module's file name carries it), and numpy from the
+# first release of the C API the module was compiled against up to the next
+# change of its ABI (Debian's numpy provides python3-numpy-abiN).
+if(TARGET orv_kestle_math_core AND EXISTS /usr/share/numpy3/versions)
+  find_package(Python COMPONENTS Interpreter)
+  file(STRINGS /usr/share/numpy3/versions orv_kestle_numpy_abi REGEX "^abi ")
+  file(STRINGS /usr/share/numpy3/versions orv_kestle_numpy_api_min REGEX "^api-min-version ")
+  string(REGEX REPLACE "^abi +" "" orv_kestle_numpy_abi "${orv_kestle_numpy_abi}")
+  string(REGEX REPLACE "^api-min-version +" "" orv_kestle_numpy_api_min "${orv_kestle_numpy_api_min}")
+  math(EXPR orv_kestle_python_next "${Python_VERSION_MINOR} + 1")
+  list(APPEND CPACK_COMPONENTS_ALL python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME ${ORV_KESTLE_PYTHON_PACKAGE})
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+    "python3 (>= ${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}~), python3 (<< ${Python_VERSION_MAJOR}.${orv_kestle_python_next}), python3-numpy (>= ${orv_kestle_numpy_api_min}), python3-numpy-abi${orv_kestle_numpy_abi}")
+  set(CPACK_COMPONENT_PYTHON_DESCRIPTION
+"numpy ufuncs for long double special functions (Python 3)
+The Python package orv_kestle_math gives the functions of
+liborv_kestle_math_c99l as numpy ufuncs over np.longdouble, the x87 80-bit
+format: erf, erfc, tgamma, lgamma, expm1, log1p, asinh, acosh, atanh, cbrt,
+hypot, nextafter, nexttoward, rounding, fmin/fmax, copysign and the
+classification functions. Each element is one call of the library, whose
+errno reports become numpy's floating-point status under np.errstate.
+The extension module holds the library's static archive.")
+elseif(TARGET orv_kestle_math_core)
+  message(STATUS "No /usr/share/numpy3/versions (Debian's python3-numpy): no Debian package of the Python module")
+endif()
+
+set(CPACK_ORV_KESTLE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_ORV_KESTLE_RELEASE_DATE ${ORV_KESTLE_RELEASE_DATE})
 set(CPACK_ORV_KESTLE_MULTI_ARCH
   ${ORV_KESTLE_RUNTIME_PACKAGE}=same ${ORV_KESTLE_DEV_PACKAGE}=same ${ORV_KESTLE_TOOL_PACKAGE}=foreign)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian/finish-packages.cmake)

@@ -5,9 +5,14 @@
 #                                         and install the library and kestle (no tests)
 set -euo pipefail
 # python3 generates the man pages, git serves the FetchContent check, man-db
-# and lintian check the installed pages and the Debian packages.
+# and lintian check the installed pages and the Debian packages; the release
+# preset builds the Python module for Debian's python3 and numpy (python3-dev,
+# python3-numpy), and the reproducibility check builds the wheel and the sdist
+# (python3-setuptools, -wheel, -pip, -venv, -build) and shows a difference
+# with diffoscope-minimal.
 packages=(cmake g++ make binutils pkg-config dpkg-dev file libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
-  libgmp-dev clang libclang-rt-14-dev valgrind python3 git gzip man-db lintian)
+  libgmp-dev clang libclang-rt-14-dev valgrind python3 git gzip man-db lintian python3-dev python3-numpy
+  python3-setuptools python3-wheel python3-pip python3-venv python3-build diffoscope-minimal)
 if [[ ${1:-} == --build ]]; then
   shift
   packages=(cmake g++ make)

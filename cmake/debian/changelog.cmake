@@ -1,12 +1,12 @@
 # Writes the Debian change log of the packages from CHANGELOG.md:
 #   cmake -DINPUT=CHANGELOG.md -DOUTPUT=<file> -DSOURCE=<source package>
-#         -DMAINTAINER="Name <address>" -DDATE=YYYY-MM-DD -P changelog.cmake
-# Each "## VERSION" section of CHANGELOG.md becomes one entry, newest first as
-# there; a heading may carry its date ("## 1.58.0 (2027-03-01)"), and the
-# newest entry without one is dated DATE, the release date. Every paragraph
+#         -DMAINTAINER="Name <address>" -P changelog.cmake
+# Each "## VERSION (YYYY-MM-DD)" section of CHANGELOG.md becomes one entry,
+# newest first as there, dated by its heading at midnight UTC: the release
+# date is written there and nowhere else. Every paragraph
 # and every "- " item of a section becomes one "  * " item, its words wrapped
 # to 80 columns, without Markdown's backticks and with a link's text only.
-foreach(var INPUT OUTPUT SOURCE MAINTAINER DATE)
+foreach(var INPUT OUTPUT SOURCE MAINTAINER)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "changelog.cmake: ${var} is not set")
   endif()
@@ -69,11 +69,7 @@ macro(end_entry)
   end_item()
   if(NOT version STREQUAL "")
     if(entry_date STREQUAL "")
-      if(entries STREQUAL "")
-        set(entry_date ${DATE})
-      else()
-        message(FATAL_ERROR "changelog.cmake: ${version} is not the newest release and has no date in its heading")
-      endif()
+      message(FATAL_ERROR "changelog.cmake: the heading of ${version} has no date (\"## ${version} (YYYY-MM-DD)\")")
     endif()
     if(items STREQUAL "")
       message(FATAL_ERROR "changelog.cmake: ${version} lists no change")

@@ -7,9 +7,48 @@
 #     /usr/lib, CPack writes scripts that only call ldconfig, which the
 #     package's "activate-noawait ldconfig" trigger does in their place.
 #     Scripts with anything else in them stop the build.
+# Every file of a package gets the time SOURCE_DATE_EPOCH, and dpkg-deb
+# writes the members sorted, owned by root:root, with the ar members' times
+# and its clamp of the tar members' times at SOURCE_DATE_EPOCH too: a package
+# is the same bytes from the same commit, whenever and wherever it is built. SOURCE_DATE_EPOCH is the environment's when set, else the date
+# of the commit checked out (git log -1 --format=%ct), else, outside a git
+# checkout, midnight UTC of the release date (CPACK_ORV_KESTLE_RELEASE_DATE).
 find_program(ORV_KESTLE_DPKG_DEB dpkg-deb)
 if(NOT ORV_KESTLE_DPKG_DEB)
   message(FATAL_ERROR "finish-packages: dpkg-deb (package dpkg) is needed to finish the Debian packages")
+endif()
+
+if(NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+  set(source_date_epoch "$ENV{SOURCE_DATE_EPOCH}")
+else()
+  set(source_date_epoch "")
+  if(EXISTS "${CPACK_ORV_KESTLE_SOURCE_DIR}/.git")
+    execute_process(COMMAND git -C "${CPACK_ORV_KESTLE_SOURCE_DIR}" log -1 --format=%ct
+                    OUTPUT_VARIABLE source_date_epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  if(NOT source_date_epoch MATCHES "^[0-9]+$")
+    # Days since 1970-01-01 of the proleptic Gregorian date (Hinnant's days_from_civil).
+    if(NOT CPACK_ORV_KESTLE_RELEASE_DATE MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+      message(FATAL_ERROR "finish-packages: no SOURCE_DATE_EPOCH, no git commit and no release date")
+    endif()
+    set(y ${CMAKE_MATCH_1})
+    math(EXPR m "1${CMAKE_MATCH_2} - 100")
+    math(EXPR d "1${CMAKE_MATCH_3} - 100")
+    if(m LESS_EQUAL 2)
+      math(EXPR y "${y} - 1")
+      math(EXPR mp "${m} + 9")
+    else()
+      math(EXPR mp "${m} - 3")
+    endif()
+    math(EXPR era "${y} / 400")
+    math(EXPR yoe "${y} - ${era} * 400")
+    math(EXPR doy "(153 * ${mp} + 2) / 5 + ${d} - 1")
+    math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
+    math(EXPR source_date_epoch "(${era} * 146097 + ${doe} - 719468) * 86400")
+  endif()
+endif()
+if(NOT source_date_epoch MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "finish-packages: SOURCE_DATE_EPOCH '${source_date_epoch}' is not a number of seconds")
 endif()
 
 foreach(deb IN LISTS CPACK_PACKAGE_FILES)
@@ -49,7 +88,13 @@ foreach(deb IN LISTS CPACK_PACKAGE_FILES)
     endif()
   endforeach()
 
-  execute_process(COMMAND ${ORV_KESTLE_DPKG_DEB} --root-owner-group --build "${dir}" "${deb}"
+  execute_process(COMMAND find "${dir}" -exec touch -h -d @${source_date_epoch} {} +
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "finish-packages: cannot set the times of ${dir}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${source_date_epoch}
+                          ${ORV_KESTLE_DPKG_DEB} --root-owner-group --build "${dir}" "${deb}"
                   RESULT_VARIABLE rc OUTPUT_QUIET)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "finish-packages: dpkg-deb cannot rebuild ${deb}")
