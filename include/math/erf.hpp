@@ -142,6 +142,23 @@ template <class T>
   return z * T(1.125f) + z * c[0];
 }
 
+// The same with c built from an integer: its significand is even, so
+// c = k * 2^-71 with k below 2^63, and fild of k, exact in any precision
+// control, then the exact scaling by 2^-71 give c itself for a fraction of
+// the throughput cost of its 80-bit load. Neither step waits for z.
+constexpr std::int64_t erf_c_half_significand = 0x6EBA8214DB688D72;
+template <class T>
+[[gnu::always_inline]] inline T erf_tiny_normal(T z) {
+  static_assert(std::is_same<T, long double>::value, "the x87 product");
+  static constexpr std::int64_t k = erf_c_half_significand;
+  static_assert(fp::value_of(fp::key_of(0x3FF6, std::uint64_t(erf_c_half_significand) << 1)) == erf_c::values[0],
+                "c is k * 2^-71");
+  T kt;
+  __asm__("fildll %1" : "=t"(kt) : "m"(k));  // not folded into an 80-bit constant
+  const T c = kt * T(0x1p-71f);
+  return z * T(1.125f) + z * c;
+}
+
 // erf(z) for |z| in [1e-10, 0.5): z*(Y + P(z*z)/Q(z*z)).
 template <class T>
 [[gnu::always_inline]] inline T erf_small(T z) {
@@ -248,6 +265,38 @@ template <class T>
   return without_underflow_for_normal([](long double t) { return 2 - erfc_upper<4>(-t); }, z);
 }
 
+// erf(z) (Complement false) or erfc(z) (Complement true) for |z| from 0.5 up
+// to the cut-off, NaNs excepted: the formulas that call expl, out of line.
+// The calls, and the status word that the tail's flag step saves, give this
+// part a stack frame; apart, the small arguments and the constants beyond the
+// cut-offs, decided in erf_imp, need none.
+template <bool Complement, class T>
+[[gnu::noinline]] T erf_from_half(const T& z) noexcept {
+  using L = erf_limits;
+  const fp::x87_bits b = fp::to_bits(z);
+  const fp::magnitude_key k = fp::key_of(b);
+  const bool negative = b.sign();
+  if (!Complement) {
+    const T r = 1 - erfc_upper(__builtin_fabsl(z), k);
+    return negative ? -r : r;
+  }
+  if (!negative) {
+    // Up to 106.5 erfc(z) is normal (7.0e-4929 there, some 2000 times the
+    // smallest normal value); the denormal results begin near 106.54.
+    if (k < L::erfc_tail) return erfc_upper(z, k);
+    // Beyond, the result becomes denormal (from about 106.54) and e^(-z*z)
+    // too (from 106.56): the steps after expl and the final check read them,
+    // and the denormal-operand flag they raise is taken back, z being normal.
+    // Underflow and ERANGE stay with the denormal result.
+    return without_denormal_operand([](long double t) { return policies::check_final_result(erfc_upper<4>(t)); }, z);
+  }
+  // z <= -0.5: 2 - erfc(-z), but 1 + erf(0.5) at -0.5 itself.
+  if (k > L::erfc_tail) return erfc_below_tail(z);
+  const T a = -z;
+  if (k == L::half) return 1 + (1 - erfc_upper<1>(a));
+  return 2 - erfc_upper(a, k);
+}
+
 // erf(z) (complement false) or erfc(z) (complement true), the final result
 // check included where a result can be denormal (erf below 2^-16370, erfc
 // from 106.5 on): every other result is a normal number or a constant, which
@@ -284,7 +333,7 @@ template <class T, class Policy>
   if (k < L::half) {
     if (k < L::tiny) {
       if (!complement) {
-        if (k >= L::tiny_unchecked) return erf_tiny(z);
+        if (k >= L::tiny_unchecked) return erf_tiny_normal(z);
         return erf_tiny_near_denormals(z);  // pseudo-denormals and denormals too
       }
       // Below 2^-70 1 - erf(z) is 1, and erf(z), which may be denormal, is not
@@ -292,7 +341,7 @@ template <class T, class Policy>
       // denormal-operand flag that any operation on such an argument raises.
       if (b.is_denormal_or_pseudo()) return 1 + 0 * z;
       if (k < L::erfc_is_one) return 1;
-      return 1 - erf_tiny(z);
+      return 1 - erf_tiny_normal(z);
     }
     const T r = erf_small(z);
     return complement ? 1 - r : r;
@@ -300,28 +349,14 @@ template <class T, class Policy>
   // Not 1 or 0: a NaN stays a NaN. The sum quiets a signalling NaN and
   // returns a quiet one unchanged.
   if (b.is_nan()) return z + z;
+  // Beyond the cut-offs the results are constants; every other argument from
+  // 0.5 up goes to the formulas out of line.
   if (!complement) {
-    T r = 1;
-    if (k < L::erf_cutoff) r = 1 - erfc_upper(__builtin_fabsl(z), k);
-    return negative ? -r : r;
+    if (k >= L::erf_cutoff) return negative ? T(-1) : T(1);
+    return erf_from_half<false>(z);
   }
-  if (!negative) {
-    if (k >= L::erfc_cutoff) return 0;
-    // Up to 106.5 erfc(z) is normal (7.0e-4929 there, some 2000 times the
-    // smallest normal value); the denormal results begin near 106.54.
-    if (k < L::erfc_tail) return erfc_upper(z, k);
-    // Beyond, the result becomes denormal (from about 106.54) and e^(-z*z)
-    // too (from 106.56): the steps after expl and the final check read them,
-    // and the denormal-operand flag they raise is taken back, z being normal.
-    // Underflow and ERANGE stay with the denormal result.
-    return without_denormal_operand([](long double t) { return policies::check_final_result(erfc_upper<4>(t)); }, z);
-  }
-  // z <= -0.5: 2 - erfc(-z), but 1 + erf(0.5) at -0.5 itself.
-  if (k >= L::erfc_cutoff) return 2;
-  if (k > L::erfc_tail) return erfc_below_tail(z);
-  const T a = -z;
-  if (k == L::half) return 1 + (1 - erfc_upper<1>(a));
-  return 2 - erfc_upper(a, k);
+  if (k >= L::erfc_cutoff) return negative ? T(2) : T(0);
+  return erf_from_half<true>(z);
 }
 
 }  // namespace detail
