@@ -160,13 +160,21 @@ template <class T>
 }
 
 // erf(z) for |z| in [1e-10, 0.5): z*(Y + P(z*z)/Q(z*z)).
-template <class T>
-[[gnu::always_inline]] inline T erf_small(T z) {
+template <class T, class PTable, class QTable>
+[[gnu::always_inline]] inline T erf_small(T z, const PTable& P, const QTable& Q) {
   static const float Y = 1.044948577880859375f;
-  const auto& P = tools::runtime_table<erf_p0>::get();
-  const auto& Q = tools::runtime_table<erf_q0>::get();
   const T zz = z * z;
   return z * (Y + tools::evaluate_polynomial(P, zz) / tools::evaluate_polynomial(Q, zz));
+}
+
+// erf_small on tables filled on demand: the first call's path, out of line
+// (the fill is a call, which would give the paths that find the tables
+// filled a stack frame).
+template <bool Complement>
+[[gnu::noinline, gnu::cold]] long double erf_small_filling(fp::x87_bits b) noexcept {
+  const long double z = fp::from_bits(b);
+  const long double r = erf_small(z, tools::runtime_table<erf_p0>::get(), tools::runtime_table<erf_q0>::get());
+  return Complement ? 1 - r : r;
 }
 
 // erfc(z) on interval I of [0.5, cut-off): I = 1 [0.5, 1.5), 2 [1.5, 2.5),
@@ -252,8 +260,9 @@ template <class T>
 // are taken back where the result, and the argument, do not justify them.
 // Below 0.886 times the smallest normal (every denormal z but the largest)
 // the result is denormal: the final check reports it.
-[[gnu::noinline]] inline long double erf_tiny_near_denormals(const long double& z) noexcept {
-  return policies::check_final_result(without_underflow_for_normal([](long double t) { return erf_tiny(t); }, z));
+[[gnu::noinline]] inline long double erf_tiny_near_denormals(fp::x87_bits b) noexcept {
+  return policies::check_final_result(
+      without_underflow_for_normal([](long double t) { return erf_tiny(t); }, fp::from_bits(b)));
 }
 
 // erfc(z) for z in (-110, -106.5): 2 - erfc(-z), where erfc(-z) passes
@@ -270,10 +279,13 @@ template <class T>
 // The calls, and the status word that the tail's flag step saves, give this
 // part a stack frame; apart, the small arguments and the constants beyond the
 // cut-offs, decided in erf_imp, need none.
-template <bool Complement, class T>
-[[gnu::noinline]] T erf_from_half(const T& z) noexcept {
+// The argument comes as its encoding, in registers, so that the call from
+// erf_imp is a jump.
+template <bool Complement>
+[[gnu::noinline]] long double erf_from_half(fp::x87_bits b) noexcept {
+  using T = long double;
   using L = erf_limits;
-  const fp::x87_bits b = fp::to_bits(z);
+  const T z = fp::from_bits(b);
   const fp::magnitude_key k = fp::key_of(b);
   const bool negative = b.sign();
   if (!Complement) {
@@ -334,7 +346,7 @@ template <class T, class Policy>
     if (k < L::tiny) {
       if (!complement) {
         if (k >= L::tiny_unchecked) return erf_tiny_normal(z);
-        return erf_tiny_near_denormals(z);  // pseudo-denormals and denormals too
+        return erf_tiny_near_denormals(b);  // pseudo-denormals and denormals too
       }
       // Below 2^-70 1 - erf(z) is 1, and erf(z), which may be denormal, is not
       // formed. For a denormal or pseudo-denormal z, 0 * z, exact, raises the
@@ -343,7 +355,10 @@ template <class T, class Policy>
       if (k < L::erfc_is_one) return 1;
       return 1 - erf_tiny_normal(z);
     }
-    const T r = erf_small(z);
+    const auto* P = tools::runtime_table<erf_p0>::if_filled();
+    const auto* Q = tools::runtime_table<erf_q0>::if_filled();
+    if (__builtin_expect(!P || !Q, 0)) return complement ? erf_small_filling<true>(b) : erf_small_filling<false>(b);
+    const T r = erf_small(z, *P, *Q);
     return complement ? 1 - r : r;
   }
   // Not 1 or 0: a NaN stays a NaN. The sum quiets a signalling NaN and
@@ -353,10 +368,10 @@ template <class T, class Policy>
   // 0.5 up goes to the formulas out of line.
   if (!complement) {
     if (k >= L::erf_cutoff) return negative ? T(-1) : T(1);
-    return erf_from_half<false>(z);
+    return erf_from_half<false>(b);
   }
   if (k >= L::erfc_cutoff) return negative ? T(2) : T(0);
-  return erf_from_half<true>(z);
+  return erf_from_half<true>(b);
 }
 
 }  // namespace detail
@@ -371,13 +386,13 @@ inline typename tools::promote_args<T>::type erf(T z, const Policy& pol) {
 }
 
 namespace detail {
-// Fills all eleven erf tables while the library loads: one evaluation in each
-// branch of the core that reads a table (the tiny form, the rational in z*z,
-// then each interval of erfc); the results are discarded.
+// Fills all eleven erf tables while the library loads: c, then one
+// evaluation in each branch of the core that reads a table (the rational in
+// z*z, then each interval of erfc); the results are discarded.
 template <class T, class Policy, class Tag>
 struct erf_initializer : initializer_base<erf_initializer<T, Policy, Tag>> {
   static void do_init() noexcept {
-    erf(static_cast<T>(1e-12), Policy());  // the double nearest 1e-12, widened
+    tools::runtime_table<erf_c>::get();  // the tiny form's c, read near the denormals only
     erf(static_cast<T>(0.25), Policy());
     erf(static_cast<T>(1.25), Policy());
     erf(static_cast<T>(2.25), Policy());
