@@ -17,11 +17,11 @@ const long double nan = std::numeric_limits<long double>::quiet_NaN();
 // The cut-offs of the core: erf is 1 from the first on, erfc 0 from the
 // second on.
 using limits = orv_kestle::math::detail::erf_limits;
-constexpr long double erf_cutoff = orv_kestle::math::fp::value_of(limits::erf_cutoff);    // 6.4f
-constexpr long double erfc_cutoff = orv_kestle::math::fp::value_of(limits::erfc_cutoff);  // 110
+constexpr long double erf_cutoff = orv_kestle::math::fp::value_of(limits::erf_cutoff);
+constexpr long double erfc_cutoff = orv_kestle::math::fp::value_of(limits::erfc_cutoff);
 
-// The floors: the one expl(-(z*z)) that erf makes on [0.5, 6.4) and erfc on
-// [0.5, 110), of |z| for negative z.
+// The floors: the one expl(-(z*z)) that erf makes on [0.5, erf_cutoff) and
+// erfc on [0.5, erfc_cutoff), of |z| for negative z.
 long double erf_calls(long double z, bool complement) {
   if (z < 0) return erf_calls(-z, complement && z < -0.5f);
   const long double cutoff = complement ? erfc_cutoff : erf_cutoff;
@@ -41,11 +41,11 @@ const int erf_cases = add(function_pair<unary>{"erfl", orv_kestle_erfl, erfl, "e
     row("[0.5,1.5)", uniform(0.5L, 1.5L)).with_floor(erf_floor),
     row("[1.5,2.5)", uniform(1.5L, 2.5L)).with_floor(erf_floor),
     row("[2.5,4.5)", uniform(2.5L, 4.5L)).with_floor(erf_floor),
-    row("[4.5,6.4)", uniform(4.5L, erf_cutoff)).with_floor(erf_floor),
+    row(label("[4.5,%s)", erf_cutoff), uniform(4.5L, erf_cutoff)).with_floor(erf_floor),
     // At and above the cut-off: exactly 1.
-    row("x>=6.4 (1)", uniform(erf_cutoff, 100)),
+    row(label("x>=%s (1)", erf_cutoff), uniform(erf_cutoff, 100)),
     // Negative arguments go through one recursive call.
-    row("(-6.4,0)", uniform(-erf_cutoff, 0)).with_floor(erf_floor),
+    row(label("(-%s,0)", erf_cutoff), uniform(-erf_cutoff, 0)).with_floor(erf_floor),
     row("special: 0 inf nan denormal", one_of({0.0L, -0.0L, inf, -inf, nan, 0x1p-16400L})).apart(),
 });
 
@@ -58,8 +58,8 @@ const int erfc_cases = add(function_pair<unary>{"erfcl", orv_kestle_erfcl, erfcl
     // The rational in 1/z.
     row("[4.5,30)", uniform(4.5L, 30)).with_floor(erfc_floor),
     // Tiny and denormal results, then underflow to 0 before the cut-off.
-    row("[30,110)", uniform(30, erfc_cutoff)).with_floor(erfc_floor),
-    row("x>=110 (0)", uniform(erfc_cutoff, 1e6L)),
+    row(label("[30,%s)", erfc_cutoff), uniform(30, erfc_cutoff)).with_floor(erfc_floor),
+    row(label("x>=%s (0)", erfc_cutoff), uniform(erfc_cutoff, 1e6L)),
     // 1 + erf(|x|) and 2 - erfc(|x|).
     row("(-0.5,0)", uniform(-0.5L, 0)),
     row("(-10,-0.5]", uniform(-10, -0.5L)).with_floor(erfc_floor),

@@ -65,9 +65,21 @@ sampler constant(long double v) {
   return [v](rng&) { return v; };
 }
 
-regime_row row(const char* regime, sampler x, sampler y) {
+std::string label(const char* fmt, long double v) {
+  char number[64];
+  for (int decimals = 0; decimals <= 25; ++decimals) {
+    std::snprintf(number, sizeof number, "%.*Lf", decimals, v);
+    const long double back = std::strtold(number, nullptr);
+    if (static_cast<float>(back) == v || static_cast<double>(back) == v || back == v) break;
+  }
+  char text[256];
+  std::snprintf(text, sizeof text, fmt, number);
+  return text;
+}
+
+regime_row row(std::string regime, sampler x, sampler y) {
   regime_row r;
-  r.regime = regime;
+  r.regime = std::move(regime);
   r.x = std::move(x);
   r.y = std::move(y);
   return r;

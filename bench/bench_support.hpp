@@ -107,7 +107,7 @@ void set_caller_flags(int flags);
 // One regime of a function: its label and how its arguments are drawn, with
 // the modifiers below for what differs from a plain regime.
 struct regime_row {
-  const char* regime;  // a short description of the arguments; no '/' at its start
+  std::string regime;  // a short description of the arguments; no '/' at its start
   sampler x;
   sampler y;  // binary functions only
   // The floor of the regime: a plain function that makes only the C library
@@ -139,7 +139,12 @@ struct regime_row {
   regime_row from_x87_register() const;           // a variant: not drawn at random
 };
 
-regime_row row(const char* regime, sampler x, sampler y = {});
+regime_row row(std::string regime, sampler x, sampler y = {});
+
+// A label with a limit of the library's in it: fmt with %s for the fewest
+// decimals of v that read back as v in float, double or long double precision
+// (6.4f gives "6.4", 110 "110").
+std::string label(const char* fmt, long double v);
 
 // A function and its peer, named once for all the rows of its table.
 template <class F>

@@ -186,9 +186,12 @@ inline R round_to_int64_imp(const T& x, const Policy& pol) noexcept {
   if (__builtin_expect(error, 0)) {
     return policies::report_rounding_error<R>(x, pol);  // the largest value for x > 0, the lowest otherwise
   }
-  std::uint64_t r = rounding_detail::select(e > 62, rounding_detail::two63, v);  // -2^63 itself
-  r = rounding_detail::select(e < -1, 0, r);
-  return static_cast<R>(r);
+  // Outside [0.5, 2^63) the in-range result depends on e alone: -2^63
+  // itself, or 0 below 0.5. It is chosen while v is still being formed, so
+  // that v waits for one select only.
+  const bool huge = e > 62;
+  const std::uint64_t outside = rounding_detail::select(huge, rounding_detail::two63, 0);
+  return static_cast<R>(rounding_detail::select(huge | (e < -1), outside, v));
 }
 
 }  // namespace detail
