@@ -279,13 +279,14 @@ template <class T>
 // The calls, and the status word that the tail's flag step saves, give this
 // part a stack frame; apart, the small arguments and the constants beyond the
 // cut-offs, decided in erf_imp, need none.
-// The argument comes as its encoding, in registers, so that the call from
-// erf_imp is a jump.
+// z is read where the caller of the export stored it, as in erf_imp: passed
+// as its encoding instead, it would be stored and loaded again on the way to
+// expl, a few ns of latency on every interval.
 template <bool Complement>
-[[gnu::noinline]] long double erf_from_half(fp::x87_bits b) noexcept {
+[[gnu::noinline]] long double erf_from_half(const long double& z) noexcept {
   using T = long double;
   using L = erf_limits;
-  const T z = fp::from_bits(b);
+  const fp::x87_bits b = fp::to_bits(z);
   const fp::magnitude_key k = fp::key_of(b);
   const bool negative = b.sign();
   if (!Complement) {
@@ -368,10 +369,10 @@ template <class T, class Policy>
   // 0.5 up goes to the formulas out of line.
   if (!complement) {
     if (k >= L::erf_cutoff) return negative ? T(-1) : T(1);
-    return erf_from_half<false>(b);
+    return erf_from_half<false>(z);
   }
   if (k >= L::erfc_cutoff) return negative ? T(2) : T(0);
-  return erf_from_half<true>(b);
+  return erf_from_half<true>(z);
 }
 
 }  // namespace detail
