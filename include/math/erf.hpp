@@ -343,10 +343,19 @@ template <class T, class Policy>
   }
   const fp::magnitude_key k = fp::key_of(b);
   const bool negative = b.sign();
-  if (k < L::half) {
+  // Against limits that are powers of two, the exponent field and the top
+  // bits of the significand decide as the whole key does (every encoding
+  // left here has the integer bit set or is a denormal, exponent field 0),
+  // in one 32-bit comparison instead of a 128-bit one.
+  const std::uint32_t top = (std::uint32_t(b.exponent()) << 16) | std::uint32_t(b.significand >> 48);
+  constexpr auto top_of = [](fp::magnitude_key key) { return std::uint32_t(key >> 48); };
+  static_assert(std::uint64_t(L::half) == fp::x87_bits::integer_bit_mask &&
+                    std::uint64_t(L::tiny_unchecked) == fp::x87_bits::integer_bit_mask,
+                "powers of two");
+  if (top < top_of(L::half)) {
     if (k < L::tiny) {
       if (!complement) {
-        if (k >= L::tiny_unchecked) return erf_tiny_normal(z);
+        if (top >= top_of(L::tiny_unchecked)) return erf_tiny_normal(z);
         return erf_tiny_near_denormals(b);  // pseudo-denormals and denormals too
       }
       // Below 2^-70 1 - erf(z) is 1, and erf(z), which may be denormal, is not
