@@ -13,16 +13,15 @@ const long double inf = std::numeric_limits<long double>::infinity();
 const long double nan = std::numeric_limits<long double>::quiet_NaN();
 const long double max = std::numeric_limits<long double>::max();
 
-const int cbrt_cases = add(std::vector<bench_case<unary>>{
+const int cbrt_cases = add(function_pair<unary>{"cbrtl", orv_kestle_cbrtl, cbrtl, "cbrtl"}, {
     // Scaling by an integer power of two, Halley's iteration with the cube.
-    {"cbrtl", "|x| 1e-10..1e10", either_sign(log_uniform(1e-10L, 1e10L)), {}, orv_kestle_cbrtl, cbrtl, "cbrtl"},
+    row("|x| 1e-10..1e10", either_sign(log_uniform(1e-10L, 1e10L))),
     // |q| > 63: ldexpl.
-    {"cbrtl", "|x| 1e-4900..1e4900", either_sign(log_uniform(1e-4900L, 1e4900L)), {}, orv_kestle_cbrtl, cbrtl,
-     "cbrtl"},
+    row("|x| 1e-4900..1e4900", either_sign(log_uniform(1e-4900L, 1e4900L))),
     // Exponent above 16380: the iteration without the cube.
-    {"cbrtl", "x>2^16380", log_uniform(0x1p16381L, max), {}, orv_kestle_cbrtl, cbrtl, "cbrtl"},
-    {"cbrtl", "denormal", log_uniform(0x1p-16445L, 0x1p-16383L), {}, orv_kestle_cbrtl, cbrtl, "cbrtl"},
-    {"cbrtl", "special: 0 inf nan", one_of({0.0L, -0.0L, inf, -inf, nan}), {}, orv_kestle_cbrtl, cbrtl, "cbrtl"},
+    row("x>2^16380", log_uniform(0x1p16381L, max)),
+    row("denormal", log_uniform(0x1p-16445L, 0x1p-16383L)),
+    row("special: 0 inf nan", one_of({0.0L, -0.0L, inf, -inf, nan})).apart(),
 });
 
 }  // namespace

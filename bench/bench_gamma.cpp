@@ -10,6 +10,7 @@
 #include "math/fp_bits.hpp"
 #include "math/exact_ops.hpp"
 #include "orv_kestle_math_c99l.h"
+#include "support/catalogue.hpp"
 
 namespace {
 
@@ -23,52 +24,6 @@ long double platform_lgammal_r(long double x) {
   int sign;
   return lgammal_r(x, &sign);
 }
-
-const int tgamma_cases = add(std::vector<bench_case<unary>>{
-    // The factorial table.
-    {"tgammal", "integers 1..169", integers(1, 169), {}, orv_kestle_tgammal, tgammal, "tgammal"},
-    // 1/x - gamma.
-    {"tgammal", "tiny 0<x<3.3e-10", log_uniform(1e-300L, 3.2e-10L), {}, orv_kestle_tgammal, tgammal, "tgammal"},
-    // The Lanczos sum with powl and expl.
-    {"tgammal", "Lanczos (0,20)", uniform(3.3e-10L, 20), {}, orv_kestle_tgammal, tgammal, "tgammal"},
-    {"tgammal", "Lanczos [20,170)", uniform(20, 170), {}, orv_kestle_tgammal, tgammal, "tgammal"},
-    // The power split in two.
-    {"tgammal", "split power [1000,1755)", uniform(1000, 1755), {}, orv_kestle_tgammal, tgammal, "tgammal"},
-    // Up to 20 divisions, then the Lanczos step in (0, 1).
-    {"tgammal", "shifted negatives (-20,0)", uniform(-20, 0), {}, orv_kestle_tgammal, tgammal, "tgammal"},
-    // sinl and a recursive call.
-    {"tgammal", "reflection (-170,-20]", uniform(-170, -20), {}, orv_kestle_tgammal, tgammal, "tgammal"},
-    {"tgammal", "special: poles inf nan overflow", one_of({0.0L, -0.0L, -1, -20, inf, -inf, nan, 2000}), {},
-     orv_kestle_tgammal, tgammal, "tgammal"},
-    // The flag guard with other caller flags than inexact: none at all (the
-    // x87 flags are cleared on the way out), or invalid only (the inexact the
-    // computation raises must be taken out of the x87 environment again).
-    {"tgammal", "Lanczos (0,20), caller flags clear", uniform(3.3e-10L, 20), {}, orv_kestle_tgammal, tgammal, "tgammal",
-     false, 0},
-    {"tgammal", "Lanczos (0,20), caller flag invalid only", uniform(3.3e-10L, 20), {}, orv_kestle_tgammal, tgammal,
-     "tgammal", false, FE_INVALID},
-});
-
-const int lgamma_cases = add(std::vector<bench_case<unary>>{
-    {"lgammal", "tiny |x|<3.3e-10", either_sign(log_uniform(1e-300L, 3.2e-10L)), {}, orv_kestle_lgammal, lgammal,
-     "lgammal"},
-    // The rational approximations near 1 and 2, and in [2, 3).
-    {"lgammal", "(0,3)", uniform(3.3e-10L, 3), {}, orv_kestle_lgammal, lgammal, "lgammal"},
-    // Reductions into [2, 3), one logl each.
-    {"lgammal", "[3,15)", uniform(3, 15), {}, orv_kestle_lgammal, lgammal, "lgammal"},
-    // logl of tgamma.
-    {"lgammal", "[15,100)", uniform(15, 100), {}, orv_kestle_lgammal, lgammal, "lgammal"},
-    // The scaled Lanczos sum and two logl.
-    {"lgammal", "[100,1e6)", log_uniform(100, 1e6L), {}, orv_kestle_lgammal, lgammal, "lgammal"},
-    {"lgammal", "[1e6,1e4000)", log_uniform(1e6L, 1e4000L), {}, orv_kestle_lgammal, lgammal, "lgammal"},
-    // sinl, logl and a recursive call.
-    {"lgammal", "negative (-100,0)", uniform(-100, -3.3e-10L), {}, orv_kestle_lgammal, lgammal, "lgammal"},
-    {"lgammal", "special: poles inf nan", one_of({0.0L, -0.0L, -1, -2, inf, -inf, nan}), {}, orv_kestle_lgammal, lgammal,
-     "lgammal"},
-    {"lgammal", "(0,3), caller flags clear", uniform(3.3e-10L, 3), {}, orv_kestle_lgammal, lgammal, "lgammal", false, 0},
-    {"lgammal", "(0,3), caller flag invalid only", uniform(3.3e-10L, 3), {}, orv_kestle_lgammal, lgammal, "lgammal", false,
-     FE_INVALID},
-});
 
 // The floors: the C library calls that tgamma and lgamma make, by the same
 // branches and on the same arguments (zgh = (z + g) - 0.5, the reflection's
@@ -150,21 +105,63 @@ long double lgamma_calls(long double z) {
   return l + logl(1.22954140890943521281e-5L + 1 / z);
 }
 
-const int floors = add(std::vector<floor_case>{
-    {"tgammal", "Lanczos (0,20)", tgamma_calls},
-    {"tgammal", "Lanczos [20,170)", tgamma_calls},
-    {"tgammal", "split power [1000,1755)", tgamma_calls},
-    {"tgammal", "shifted negatives (-20,0)", tgamma_calls},
-    {"tgammal", "reflection (-170,-20]", tgamma_calls},
-    {"tgammal", "special: poles inf nan overflow", tgamma_calls},
-    {"lgammal", "tiny |x|<3.3e-10", lgamma_calls},
-    {"lgammal", "(0,3)", lgamma_calls},
-    {"lgammal", "[3,15)", lgamma_calls},
-    {"lgammal", "[15,100)", lgamma_calls},
-    {"lgammal", "[100,1e6)", lgamma_calls},
-    {"lgammal", "[1e6,1e4000)", lgamma_calls},
-    {"lgammal", "negative (-100,0)", lgamma_calls},
-    {"lgammal", "special: poles inf nan", lgamma_calls},
+const int tgamma_cases = add(function_pair<unary>{"tgammal", orv_kestle_tgammal, tgammal, "tgammal"}, {
+    // The factorial table.
+    row("integers 1..169", integers(1, 169)),
+    // 1/x - gamma.
+    row("tiny 0<x<3.3e-10", log_uniform(1e-300L, 3.2e-10L)),
+    // The Lanczos sum with powl and expl.
+    row("Lanczos (0,20)", uniform(3.3e-10L, 20)).with_floor(tgamma_calls),
+    row("Lanczos [20,170)", uniform(20, 170)).with_floor(tgamma_calls),
+    row("Lanczos [170,1000)", uniform(170, 1000)).with_floor(tgamma_calls),
+    // The power split in two.
+    row("split power [1000,1755)", uniform(1000, 1755)).with_floor(tgamma_calls),
+    // Up to 20 divisions, then the Lanczos step in (0, 1).
+    row("shifted negatives (-20,0)", uniform(-20, 0)).with_floor(tgamma_calls),
+    // sinl and a recursive call.
+    row("reflection (-170,-20]", uniform(-170, -20)).with_floor(tgamma_calls),
+    row("reflection (-1754.5,-170]", uniform(-1754.5L, -170)).with_floor(tgamma_calls),
+    row("special: poles inf nan overflow", one_of({0.0L, -0.0L, -1, -20, inf, -inf, nan, 2000}))
+        .with_floor(tgamma_calls)
+        .apart(),
+    // The flag guard with other caller flags than inexact: none at all (the
+    // x87 flags are cleared on the way out), or invalid only (the inexact the
+    // computation raises must be taken out of the x87 environment again).
+    row("Lanczos (0,20), caller flags clear", uniform(3.3e-10L, 20)).with_caller_flags(0),
+    row("Lanczos (0,20), caller flag invalid only", uniform(3.3e-10L, 20)).with_caller_flags(FE_INVALID),
+});
+
+// Near the negative roots of lgamma, the catalogue's (the reflection's
+// logarithm is of a value near 1 there).
+sampler near_negative_roots() {
+  std::vector<long double> roots;
+  for (const kestle_catalogue::regime& r : kestle_catalogue::regimes::lgamma) {
+    if (r.x == kestle_catalogue::formed::root_plus_t && r.root < 0) roots.push_back(r.root);
+  }
+  const sampler offset = either_sign(log_uniform(1e-19L, 1e-3L));
+  return [roots, offset](rng& g) { return roots[g() % roots.size()] + offset(g); };
+}
+
+const int lgamma_cases = add(function_pair<unary>{"lgammal", orv_kestle_lgammal, lgammal, "lgammal"}, {
+    row("tiny |x|<3.3e-10", either_sign(log_uniform(1e-300L, 3.2e-10L))).with_floor(lgamma_calls),
+    // The rational approximations near 1 and 2, and in [2, 3).
+    row("(0,3)", uniform(3.3e-10L, 3)).with_floor(lgamma_calls),
+    row("near 1 and 2", mixed(0.5, uniform(1 - 0x1p-4L, 1 + 0x1p-4L), uniform(2 - 0x1p-4L, 2 + 0x1p-4L)))
+        .with_floor(lgamma_calls),
+    // Reductions into [2, 3), one logl each.
+    row("[3,15)", uniform(3, 15)).with_floor(lgamma_calls),
+    // logl of tgamma.
+    row("[15,100)", uniform(15, 100)).with_floor(lgamma_calls),
+    // The scaled Lanczos sum and two logl.
+    row("[100,1e6)", log_uniform(100, 1e6L)).with_floor(lgamma_calls),
+    row("[1e6,1e4000)", log_uniform(1e6L, 1e4000L)).with_floor(lgamma_calls),
+    // sinl, logl and a recursive call.
+    row("negative (-100,0)", uniform(-100, -3.3e-10L)).with_floor(lgamma_calls),
+    row("negative (-1e18,-100]", negated(log_uniform(100, 1e18L))).with_floor(lgamma_calls),
+    row("near the negative roots", near_negative_roots()).with_floor(lgamma_calls),
+    row("special: poles inf nan", one_of({0.0L, -0.0L, -1, -2, inf, -inf, nan})).with_floor(lgamma_calls).apart(),
+    row("(0,3), caller flags clear", uniform(3.3e-10L, 3)).with_caller_flags(0),
+    row("(0,3), caller flag invalid only", uniform(3.3e-10L, 3)).with_caller_flags(FE_INVALID),
 });
 
 const int scaling = add(std::vector<scaling_case>{

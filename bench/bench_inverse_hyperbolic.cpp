@@ -14,47 +14,6 @@ using namespace kestle_bench;
 const long double inf = std::numeric_limits<long double>::infinity();
 const long double nan = std::numeric_limits<long double>::quiet_NaN();
 
-const int asinh_cases = add(std::vector<bench_case<unary>>{
-    // x itself.
-    {"asinhl", "|x|<3.3e-10", either_sign(log_uniform(1e-300L, 3.2e-10L)), {}, orv_kestle_asinhl, asinhl, "asinhl"},
-    // x - x^3/6.
-    {"asinhl", "3.3e-10<=x<1.8e-5", log_uniform(3.3e-10L, 1.8e-5L), {}, orv_kestle_asinhl, asinhl, "asinhl"},
-    // log1p(x + expm1(log1p(x^2)/2)).
-    {"asinhl", "1.8e-5<=x<0.5", uniform(1.8e-5L, 0.5L), {}, orv_kestle_asinhl, asinhl, "asinhl"},
-    // log(x + sqrt(x^2 + 1)).
-    {"asinhl", "0.5<=x<=3e9", log_uniform(0.5L, 3e9L), {}, orv_kestle_asinhl, asinhl, "asinhl"},
-    // log(x) + ln 2 + 1/(4x^2).
-    {"asinhl", "x>3e9", log_uniform(3.1e9L, 1e4000L), {}, orv_kestle_asinhl, asinhl, "asinhl"},
-    // -asinh(-x), the forms above on the magnitude.
-    {"asinhl", "negative (-0.5,-1.8e-5]", uniform(-0.5L, -1.8e-5L), {}, orv_kestle_asinhl, asinhl, "asinhl"},
-    {"asinhl", "negative (-3e9,-0.5]", negated(log_uniform(0.5L, 3e9L)), {}, orv_kestle_asinhl, asinhl, "asinhl"},
-    {"asinhl", "special: 0 inf nan", one_of({0.0L, -0.0L, inf, -inf, nan}), {}, orv_kestle_asinhl, asinhl, "asinhl"},
-});
-
-const int acosh_cases = add(std::vector<bench_case<unary>>{
-    // sqrt(2y)(1 - y/12 + 3y^2/160).
-    {"acoshl", "1<=x<1+3.3e-10", uniform(1, 1 + 3.2e-10L), {}, orv_kestle_acoshl, acoshl, "acoshl"},
-    // log1p(y + sqrt(y^2 + 2y)).
-    {"acoshl", "[1+3.3e-10,1.5)", uniform(1 + 3.3e-10L, 1.5L), {}, orv_kestle_acoshl, acoshl, "acoshl"},
-    // log(x + sqrt(x^2 - 1)).
-    {"acoshl", "[1.5,3e9]", log_uniform(1.5L, 3e9L), {}, orv_kestle_acoshl, acoshl, "acoshl"},
-    // log(x) + ln 2.
-    {"acoshl", "x>3e9", log_uniform(3.1e9L, 1e4000L), {}, orv_kestle_acoshl, acoshl, "acoshl"},
-    {"acoshl", "special: x<1 inf nan", one_of({0.5L, -2, inf, -inf, nan}), {}, orv_kestle_acoshl, acoshl, "acoshl"},
-});
-
-const int atanh_cases = add(std::vector<bench_case<unary>>{
-    {"atanhl", "|x|<3.3e-10", either_sign(log_uniform(1e-300L, 3.2e-10L)), {}, orv_kestle_atanhl, atanhl, "atanhl"},
-    // x + x^3/3.
-    {"atanhl", "3.3e-10<=|x|<1.8e-5", either_sign(log_uniform(3.3e-10L, 1.8e-5L)), {}, orv_kestle_atanhl, atanhl,
-     "atanhl"},
-    // (log1p(x) - log1p(-x))/2.
-    {"atanhl", "1.8e-5<=|x|<0.5", either_sign(uniform(1.8e-5L, 0.5L)), {}, orv_kestle_atanhl, atanhl, "atanhl"},
-    // log((1 + x)/(1 - x))/2.
-    {"atanhl", "0.5<=|x|<1", either_sign(uniform(0.5L, 1)), {}, orv_kestle_atanhl, atanhl, "atanhl"},
-    {"atanhl", "special: +-1 |x|>1 nan", one_of({1, -1, 2, -inf, nan}), {}, orv_kestle_atanhl, atanhl, "atanhl"},
-});
-
 // The floors: the C library calls of each branch, on the same arguments.
 // asinh's square-root step feeds log1pl(x + t) with t = expm1(log1pl(x^2)/2),
 // computed by our own rational; the floor passes x + l/2, which is within a
@@ -93,18 +52,45 @@ long double atanh_calls(long double x) {
   return logl((x + 1) / (1 - x));
 }
 
-const int floors = add(std::vector<floor_case>{
-    {"asinhl", "1.8e-5<=x<0.5", asinh_calls},
-    {"asinhl", "0.5<=x<=3e9", asinh_calls},
-    {"asinhl", "x>3e9", asinh_calls},
-    {"asinhl", "negative (-0.5,-1.8e-5]", asinh_calls},
-    {"asinhl", "negative (-3e9,-0.5]", asinh_calls},
-    {"asinhl", "special: 0 inf nan", asinh_calls},
-    {"acoshl", "[1+3.3e-10,1.5)", acosh_calls},
-    {"acoshl", "[1.5,3e9]", acosh_calls},
-    {"acoshl", "x>3e9", acosh_calls},
-    {"atanhl", "1.8e-5<=|x|<0.5", atanh_calls},
-    {"atanhl", "0.5<=|x|<1", atanh_calls},
+const int asinh_cases = add(function_pair<unary>{"asinhl", orv_kestle_asinhl, asinhl, "asinhl"}, {
+    // x itself.
+    row("|x|<3.3e-10", either_sign(log_uniform(1e-300L, 3.2e-10L))),
+    // x - x^3/6.
+    row("3.3e-10<=x<1.8e-5", log_uniform(3.3e-10L, 1.8e-5L)),
+    // log1p(x + expm1(log1p(x^2)/2)).
+    row("1.8e-5<=x<0.5", uniform(1.8e-5L, 0.5L)).with_floor(asinh_calls),
+    // log(x + sqrt(x^2 + 1)).
+    row("0.5<=x<=3e9", log_uniform(0.5L, 3e9L)).with_floor(asinh_calls),
+    // log(x) + ln 2 + 1/(4x^2).
+    row("x>3e9", log_uniform(3.1e9L, 1e4000L)).with_floor(asinh_calls),
+    // -asinh(-x), the forms above on the magnitude.
+    row("negative (-0.5,-1.8e-5]", uniform(-0.5L, -1.8e-5L)).with_floor(asinh_calls),
+    row("negative (-3e9,-0.5]", negated(log_uniform(0.5L, 3e9L))).with_floor(asinh_calls),
+    row("negative x<-3e9", negated(log_uniform(3.1e9L, 1e4000L))).with_floor(asinh_calls),
+    row("special: 0 inf nan", one_of({0.0L, -0.0L, inf, -inf, nan})).with_floor(asinh_calls).apart(),
+});
+
+const int acosh_cases = add(function_pair<unary>{"acoshl", orv_kestle_acoshl, acoshl, "acoshl"}, {
+    // sqrt(2y)(1 - y/12 + 3y^2/160).
+    row("1<=x<1+3.3e-10", uniform(1, 1 + 3.2e-10L)),
+    // log1p(y + sqrt(y^2 + 2y)).
+    row("[1+3.3e-10,1.5)", uniform(1 + 3.3e-10L, 1.5L)).with_floor(acosh_calls),
+    // log(x + sqrt(x^2 - 1)).
+    row("[1.5,3e9]", log_uniform(1.5L, 3e9L)).with_floor(acosh_calls),
+    // log(x) + ln 2.
+    row("x>3e9", log_uniform(3.1e9L, 1e4000L)).with_floor(acosh_calls),
+    row("special: x<1 inf nan", one_of({0.5L, -2, inf, -inf, nan})).apart(),
+});
+
+const int atanh_cases = add(function_pair<unary>{"atanhl", orv_kestle_atanhl, atanhl, "atanhl"}, {
+    row("|x|<3.3e-10", either_sign(log_uniform(1e-300L, 3.2e-10L))),
+    // x + x^3/3.
+    row("3.3e-10<=|x|<1.8e-5", either_sign(log_uniform(3.3e-10L, 1.8e-5L))),
+    // (log1p(x) - log1p(-x))/2.
+    row("1.8e-5<=|x|<0.5", either_sign(uniform(1.8e-5L, 0.5L))).with_floor(atanh_calls),
+    // log((1 + x)/(1 - x))/2.
+    row("0.5<=|x|<1", either_sign(uniform(0.5L, 1))).with_floor(atanh_calls),
+    row("special: +-1 |x|>1 nan", one_of({1, -1, 2, -inf, nan})).apart(),
 });
 
 }  // namespace

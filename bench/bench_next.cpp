@@ -17,29 +17,22 @@ const long double min_normal = std::numeric_limits<long double>::min();
 
 const sampler up_or_down = one_of({inf, -inf});
 
-template <class F>
-std::vector<bench_case<binary>> cases(const char* function, F ours, F platform) {
-  return {
-      // Stepped on the encoding: the significand incremented or decremented.
-      {function, "normal, either direction", either_sign(log_uniform(1e-300L, 1e300L)), up_or_down, ours, platform,
-       function},
-      // Towards zero from a power of two: the step of the binade below.
-      {function, "powers of two towards 0", either_sign(one_of({0x1p-100L, 0.25L, 1, 0x1p10L, 0x1p300L})), constant(0),
-       ours, platform, function},
-      // Below 2^-16317, where the arithmetic steps would scale by 2^128: on
-      // the encoding as well.
-      {function, "normal below 2^-16317", either_sign(log_uniform(min_normal, 0x1p-16317L)), up_or_down, ours, platform,
-       function},
-      // Zero and denormals: the smallest-value step, MXCSR read.
-      {function, "zero and denormals", either_sign(mixed(0.25, constant(0), log_uniform(0x1p-16445L, 0x1p-16390L))),
-       up_or_down, ours, platform, function},
-      {function, "x == y", uniform(-10, 10), {}, ours, platform, function, true},
-      {function, "special: nan inf max", one_of({nan, inf, -inf, max, -max}), one_of({nan, inf, -inf, 0}), ours,
-       platform, function},
-  };
-}
+const std::vector<regime_row> rows = {
+    // Stepped on the encoding: the significand incremented or decremented.
+    row("normal, either direction", either_sign(log_uniform(1e-300L, 1e300L)), up_or_down),
+    // Towards zero from a power of two: the step of the binade below.
+    row("powers of two towards 0", either_sign(one_of({0x1p-100L, 0.25L, 1, 0x1p10L, 0x1p300L})), constant(0)),
+    // Below 2^-16317, where the arithmetic steps would scale by 2^128: on
+    // the encoding as well.
+    row("normal below 2^-16317", either_sign(log_uniform(min_normal, 0x1p-16317L)), up_or_down),
+    // Zero and denormals: the smallest-value step, MXCSR read.
+    row("zero and denormals", either_sign(mixed(0.25, constant(0), log_uniform(0x1p-16445L, 0x1p-16390L))), up_or_down),
+    row("x == y", uniform(-10, 10)).y_equals_x(),
+    row("special: nan inf max", one_of({nan, inf, -inf, max, -max}), one_of({nan, inf, -inf, 0})).apart(),
+};
 
-const int nextafter_cases = add(cases<binary>("nextafterl", orv_kestle_nextafterl, nextafterl));
-const int nexttoward_cases = add(cases<binary>("nexttowardl", orv_kestle_nexttowardl, nexttowardl));
+const int nextafter_cases = add(function_pair<binary>{"nextafterl", orv_kestle_nextafterl, nextafterl, "nextafterl"}, rows);
+const int nexttoward_cases =
+    add(function_pair<binary>{"nexttowardl", orv_kestle_nexttowardl, nexttowardl, "nexttowardl"}, rows);
 
 }  // namespace

@@ -18,28 +18,27 @@ sampler halfway() {
   return [n](rng& g) { return n(g) + 0.5L; };
 }
 
-template <class F>
-std::vector<bench_case<F>> cases(const char* function, F ours, F platform, bool to_integer) {
-  std::vector<bench_case<F>> v = {
-      {function, "|x|<0.5", uniform(-0.4999L, 0.4999L), {}, ours, platform, function},
-      {function, "|x| 0.5..1e6", either_sign(uniform(0.5L, 1e6L)), {}, ours, platform, function},
+std::vector<regime_row> rows(bool to_integer) {
+  std::vector<regime_row> v = {
+      row("|x|<0.5", uniform(-0.4999L, 0.4999L)),
+      row("|x| 0.5..1e6", either_sign(uniform(0.5L, 1e6L))),
       // The same arguments as a caller passes a value it has just computed.
-      {function, "|x| 0.5..1e6, from an x87 register", either_sign(uniform(0.5L, 1e6L)), {}, ours, platform, function,
-       false, FE_INEXACT, true},
-      {function, "halfway n+0.5", halfway(), {}, ours, platform, function},
-      {function, "|x| 1e6..9e18", either_sign(log_uniform(1e6L, 9e18L)), {}, ours, platform, function},
+      row("|x| 0.5..1e6, from an x87 register", either_sign(uniform(0.5L, 1e6L))).from_x87_register(),
+      row("halfway n+0.5", halfway()),
+      row("|x| 1e6..9e18", either_sign(log_uniform(1e6L, 9e18L))),
   };
   // Beyond 2^63 the floating results are the argument; the integer results
   // are rounding errors.
-  v.push_back({function, to_integer ? "|x|>=2^63 (error)" : "|x|>=2^63", either_sign(log_uniform(0x1p63L, 1e4000L)), {},
-               ours, platform, function});
-  v.push_back({function, "special: inf nan", one_of({inf, -inf, nan}), {}, ours, platform, function});
+  const sampler huge = either_sign(log_uniform(0x1p63L, 1e4000L));
+  v.push_back(to_integer ? row("|x|>=2^63 (error)", huge).apart() : row("|x|>=2^63", huge));
+  v.push_back(row("special: inf nan", one_of({inf, -inf, nan})).apart());
   return v;
 }
 
-const int round_cases = add(cases<unary>("roundl", orv_kestle_roundl, roundl, false));
-const int trunc_cases = add(cases<unary>("truncl", orv_kestle_truncl, truncl, false));
-const int lround_cases = add(cases<to_long>("lroundl", orv_kestle_lroundl, lroundl, true));
-const int llround_cases = add(cases<to_llong>("llroundl", orv_kestle_llroundl, llroundl, true));
+const int round_cases = add(function_pair<unary>{"roundl", orv_kestle_roundl, roundl, "roundl"}, rows(false));
+const int trunc_cases = add(function_pair<unary>{"truncl", orv_kestle_truncl, truncl, "truncl"}, rows(false));
+const int lround_cases = add(function_pair<to_long>{"lroundl", orv_kestle_lroundl, lroundl, "lroundl"}, rows(true));
+const int llround_cases =
+    add(function_pair<to_llong>{"llroundl", orv_kestle_llroundl, llroundl, "llroundl"}, rows(true));
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "bench_support.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +8,10 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <type_traits>
+
+#include "support/catalogue.hpp"
 
 namespace kestle_bench {
 
@@ -61,6 +65,51 @@ sampler constant(long double v) {
   return [v](rng&) { return v; };
 }
 
+std::string label(const char* fmt, long double v) {
+  char number[64];
+  for (int decimals = 0; decimals <= 25; ++decimals) {
+    std::snprintf(number, sizeof number, "%.*Lf", decimals, v);
+    const long double back = std::strtold(number, nullptr);
+    if (static_cast<float>(back) == v || static_cast<double>(back) == v || back == v) break;
+  }
+  char text[256];
+  std::snprintf(text, sizeof text, fmt, number);
+  return text;
+}
+
+regime_row row(std::string regime, sampler x, sampler y) {
+  regime_row r;
+  r.regime = std::move(regime);
+  r.x = std::move(x);
+  r.y = std::move(y);
+  return r;
+}
+regime_row regime_row::with_floor(unary f) const {
+  regime_row r = *this;
+  r.floor = f;
+  return r;
+}
+regime_row regime_row::apart() const {
+  regime_row r = *this;
+  r.drawn_at_random = false;
+  return r;
+}
+regime_row regime_row::y_equals_x() const {
+  regime_row r = *this;
+  r.y_is_x = true;
+  return r;
+}
+regime_row regime_row::with_caller_flags(int flags) const {
+  regime_row r = apart();
+  r.caller_flags = flags;
+  return r;
+}
+regime_row regime_row::from_x87_register() const {
+  regime_row r = apart();
+  r.argument_from_x87 = true;
+  return r;
+}
+
 void set_caller_flags(int flags) {
   std::feclearexcept(FE_ALL_EXCEPT);
   if (flags) std::feraiseexcept(flags);
@@ -70,6 +119,7 @@ namespace {
 
 struct arguments {
   std::vector<long double> x, y;
+  std::size_t mask = kMask;  // the size less one, a power of two
 };
 
 // Argument arrays live as long as the program; benchmarks keep pointers.
@@ -98,6 +148,12 @@ std::map<std::string, const arguments*>& drawn() {
   return d;
 }
 
+const arguments* keep(const std::string& name, arguments a) {
+  storage().push_back(std::move(a));
+  drawn()[name] = &storage().back();
+  return &storage().back();
+}
+
 const arguments* draw(const std::string& name, const sampler& x, const sampler& y, bool y_is_x = false) {
   rng g(seed_of(name));
   arguments a;
@@ -111,9 +167,7 @@ const arguments* draw(const std::string& name, const sampler& x, const sampler& 
       a.y[i] = y(g);
     }
   }
-  storage().push_back(std::move(a));
-  drawn()[name] = &storage().back();
-  return &storage().back();
+  return keep(name, std::move(a));
 }
 
 // The argument as the call gets it. By default it is copied from the array
@@ -166,12 +220,13 @@ void latency(benchmark::State& state, F f, const arguments* a, int flags) {
   set_caller_flags(flags);
   const long double* x = a->x.data();
   const long double* y = a->y.data();
+  const std::size_t mask = a->mask;
   std::uint64_t zero = 0;
   benchmark::DoNotOptimize(zero);  // from here on the compiler cannot know it is 0
   std::uint64_t dep = 0;
   std::size_t i = 0;
   for (auto _ : state) {
-    const std::size_t k = (i++ + dep) & kMask;
+    const std::size_t k = (i++ + dep) & mask;
     dep = low_bits(call<FromX87>(f, x, y, k)) & zero;
   }
   benchmark::DoNotOptimize(dep);
@@ -183,10 +238,11 @@ void throughput(benchmark::State& state, F f, const arguments* a, int flags) {
   set_caller_flags(flags);
   const long double* x = a->x.data();
   const long double* y = a->y.data();
+  const std::size_t mask = a->mask;
   // Threads start at different places of the array.
   std::size_t i = static_cast<std::size_t>(state.thread_index()) * 131;
   for (auto _ : state) {
-    const std::size_t k = i++ & kMask;
+    const std::size_t k = i++ & mask;
     benchmark::DoNotOptimize(call<FromX87>(f, x, y, k));
   }
   state.SetItemsProcessed(state.iterations());
@@ -198,7 +254,36 @@ void untimed(F f, const arguments* a, int flags, std::size_t n) {
   set_caller_flags(flags);
   const long double* x = a->x.data();
   const long double* y = a->y.data();
-  for (std::size_t i = 0; i < n; ++i) benchmark::DoNotOptimize(call<FromX87>(f, x, y, i & kMask));
+  for (std::size_t i = 0; i < n; ++i) benchmark::DoNotOptimize(call<FromX87>(f, x, y, i & a->mask));
+}
+
+// Ours and the platform's on the same arguments, as BASE/IMPL/MODE.
+template <class F>
+void register_pair(const std::string& base, const arguments* a, F ours, F platform, const char* peer, int flags,
+                   bool from_x87_register, const std::string& label_text) {
+  const std::pair<std::string, F> impls[] = {{"ours", ours}, {std::string("libm:") + peer, platform}};
+  for (const auto& [label, f] : impls) {
+    if (!f) continue;
+    const F fn = f;
+    // The loops instantiated for the case's way of passing the argument.
+    const auto register_loops = [&](auto from_x87) {
+      constexpr bool X = decltype(from_x87)::value;
+      profiles()[base + label] = [fn, a, flags](std::size_t n) { untimed<X>(fn, a, flags, n); };
+      benchmark::RegisterBenchmark((base + label + "/lat").c_str(), [fn, a, flags, label_text](benchmark::State& s) {
+        latency<X>(s, fn, a, flags);
+        s.SetLabel(label_text);
+      });
+      benchmark::RegisterBenchmark((base + label + "/thr").c_str(), [fn, a, flags, label_text](benchmark::State& s) {
+        throughput<X>(s, fn, a, flags);
+        s.SetLabel(label_text);
+      });
+    };
+    if (from_x87_register) {
+      register_loops(std::true_type());
+    } else {
+      register_loops(std::false_type());
+    }
+  }
 }
 
 template <class F>
@@ -206,34 +291,116 @@ int add_cases(const std::vector<bench_case<F>>& cases, const char* file) {
   const std::string label_text = base_name(file);
   for (const bench_case<F>& c : cases) {
     const std::string base = std::string(c.function) + "/" + c.regime + "/";
-    // Ours and the platform's see the same arguments.
     const arguments* a = draw(base, c.x, c.y, c.y_is_x);
-    const std::pair<std::string, F> impls[] = {{"ours", c.ours}, {std::string("libm:") + c.peer, c.platform}};
-    for (const auto& [label, f] : impls) {
-      if (!f) continue;
-      const F fn = f;
-      const int flags = c.caller_flags;
-      // The loops instantiated for the case's way of passing the argument.
-      const auto register_loops = [&](auto from_x87) {
-        constexpr bool X = decltype(from_x87)::value;
-        profiles()[base + label] = [fn, a, flags](std::size_t n) { untimed<X>(fn, a, flags, n); };
-        benchmark::RegisterBenchmark((base + label + "/lat").c_str(), [fn, a, flags, label_text](benchmark::State& s) {
-          latency<X>(s, fn, a, flags);
-          s.SetLabel(label_text);
-        });
-        benchmark::RegisterBenchmark((base + label + "/thr").c_str(), [fn, a, flags, label_text](benchmark::State& s) {
-          throughput<X>(s, fn, a, flags);
-          s.SetLabel(label_text);
-        });
-      };
-      if (c.argument_from_x87) {
-        register_loops(std::true_type());
-      } else {
-        register_loops(std::false_type());
-      }
-    }
+    register_pair(base, a, c.ours, c.platform, c.peer, c.caller_flags, c.argument_from_x87, label_text);
   }
   return static_cast<int>(cases.size());
+}
+
+void register_floor(const std::string& base, const arguments* a, unary fn, const std::string& label_text) {
+  profiles()[base + "floor"] = [fn, a](std::size_t n) { untimed(fn, a, FE_INEXACT, n); };
+  benchmark::RegisterBenchmark((base + "floor/lat").c_str(), [fn, a, label_text](benchmark::State& s) {
+    latency(s, fn, a, FE_INEXACT);
+    s.SetLabel(label_text);
+  });
+  benchmark::RegisterBenchmark((base + "floor/thr").c_str(), [fn, a, label_text](benchmark::State& s) {
+    throughput(s, fn, a, FE_INEXACT);
+    s.SetLabel(label_text);
+  });
+}
+
+[[noreturn]] void refuse(const std::string& what) {
+  std::fprintf(stderr, "kestle_bench: %s\n", what.c_str());
+  std::abort();
+}
+
+// Whether the argument (x, y) lies in a catalogue regime: t recovered from
+// the argument as the regime forms it, then tested against the regime's
+// range.
+bool in_regime(const kestle_catalogue::regime& r, long double x, long double y) {
+  using kestle_catalogue::formed;
+  long double t = x;
+  switch (r.x) {
+    case formed::t: break;
+    case formed::minus_t: t = -x; break;
+    case formed::one_plus_t: t = x - 1; break;
+    case formed::one_minus_t: t = 1 - x; break;
+    case formed::t_minus_one: t = x + 1; break;
+    case formed::root_plus_t: t = x - r.root; break;
+    case formed::ratio: {
+      const long double s = std::fmin(std::fabs(x), std::fabs(y)), l = std::fmax(std::fabs(x), std::fabs(y));
+      if (!(l >= r.large_lo && l < r.large_hi)) return false;
+      t = s / l;
+      break;
+    }
+  }
+  if (r.how == kestle_catalogue::distribution::signed_log) t = std::fabs(t);
+  return t >= r.lo && t < r.hi;
+}
+
+// The function's entry, in this file's family, and every regime it samples
+// its accuracy on (but those below) reached by the random arguments.
+void check_against_catalogue(const char* function, const std::string& label_text, const arguments& a) {
+  const kestle_catalogue::function_entry* e = kestle_catalogue::find(function);
+  if (!e) refuse(std::string(function) + " is not in the catalogue");
+  if (label_text != std::string("bench_") + e->family + ".cpp") {
+    refuse(std::string(function) + " belongs in bench_" + e->family + ".cpp, not in " + label_text);
+  }
+  for (const kestle_catalogue::regime& r : *e) {
+    // The stretches left to the tests and the results flushed to zero (an
+    // underflow report) are not data a user has.
+    if (!r.reported || !r.headline) continue;
+    bool reached = false;
+    for (std::size_t i = 0; i < a.x.size() && !reached; ++i) reached = in_regime(r, a.x[i], a.y[i]);
+    if (!reached) refuse(std::string(function) + "/random: no argument in the catalogue's regime \"" + r.name + "\"");
+  }
+}
+
+// x, then y, ascending; NaNs last.
+bool ascending(long double a, long double b) { return a < b || (!std::isnan(a) && std::isnan(b)); }
+
+template <class F>
+int add_function(const function_pair<F>& f, const std::vector<regime_row>& rows, const char* file) {
+  const std::string label_text = base_name(file);
+  std::vector<const regime_row*> mix;
+  for (const regime_row& r : rows) {
+    const std::string base = std::string(f.function) + "/" + r.regime + "/";
+    const arguments* a = draw(base, r.x, r.y, r.y_is_x);
+    register_pair(base, a, f.ours, f.platform, f.peer, r.caller_flags, r.argument_from_x87, label_text);
+    if (r.floor) register_floor(base, a, r.floor, label_text);
+    if (r.drawn_at_random) mix.push_back(&r);
+  }
+  if (mix.empty()) refuse(std::string(f.function) + " has no regime drawn at random");
+  const std::string random = std::string(f.function) + "/random/";
+  rng g(seed_of(random));
+  arguments a;
+  a.x.resize(kRandomArgs);
+  a.y.resize(kRandomArgs, 0.0L);
+  a.mask = kRandomArgs - 1;
+  static_assert((kRandomArgs & (kRandomArgs - 1)) == 0, "the index mask needs a power of two");
+  for (std::size_t i = 0; i < kRandomArgs; ++i) {
+    const regime_row& r = *mix[g() % mix.size()];
+    a.x[i] = r.x(g);
+    a.y[i] = r.y_is_x ? a.x[i] : (r.y ? r.y(g) : 0.0L);
+  }
+  check_against_catalogue(f.function, label_text, a);
+  std::vector<std::size_t> order(kRandomArgs);
+  std::iota(order.begin(), order.end(), std::size_t(0));
+  std::sort(order.begin(), order.end(), [&a](std::size_t i, std::size_t j) {
+    if (ascending(a.x[i], a.x[j])) return true;
+    if (ascending(a.x[j], a.x[i])) return false;
+    return ascending(a.y[i], a.y[j]);
+  });
+  arguments sorted = a;
+  for (std::size_t i = 0; i < kRandomArgs; ++i) {
+    sorted.x[i] = a.x[order[i]];
+    sorted.y[i] = a.y[order[i]];
+  }
+  register_pair(random, keep(random, std::move(a)), f.ours, f.platform, f.peer, FE_INEXACT, false, label_text);
+  const std::string sorted_base = std::string(f.function) + "/random, sorted/";
+  register_pair(sorted_base, keep(sorted_base, std::move(sorted)), f.ours, f.platform, f.peer, FE_INEXACT, false,
+                label_text);
+  return static_cast<int>(rows.size());
 }
 
 // An empty out-of-line function: the harness's own cost per call.
@@ -276,31 +443,18 @@ std::string cpu_model() {
 
 int add(const std::vector<bench_case<unary>>& cases, const char* file) { return add_cases(cases, file); }
 int add(const std::vector<bench_case<binary>>& cases, const char* file) { return add_cases(cases, file); }
-int add(const std::vector<bench_case<to_long>>& cases, const char* file) { return add_cases(cases, file); }
-int add(const std::vector<bench_case<to_llong>>& cases, const char* file) { return add_cases(cases, file); }
 
-int add(const std::vector<floor_case>& cases, const char* file) {
-  const std::string label_text = base_name(file);
-  for (const floor_case& c : cases) {
-    const std::string base = std::string(c.function) + "/" + c.regime + "/";
-    const auto it = drawn().find(base);
-    if (it == drawn().end()) {
-      std::fprintf(stderr, "floor '%s' registered before its case\n", base.c_str());
-      std::abort();
-    }
-    const arguments* a = it->second;
-    const unary fn = c.floor;
-    profiles()[base + "floor"] = [fn, a](std::size_t n) { untimed(fn, a, FE_INEXACT, n); };
-    benchmark::RegisterBenchmark((base + "floor/lat").c_str(), [fn, a, label_text](benchmark::State& s) {
-      latency(s, fn, a, FE_INEXACT);
-      s.SetLabel(label_text);
-    });
-    benchmark::RegisterBenchmark((base + "floor/thr").c_str(), [fn, a, label_text](benchmark::State& s) {
-      throughput(s, fn, a, FE_INEXACT);
-      s.SetLabel(label_text);
-    });
-  }
-  return static_cast<int>(cases.size());
+int add(const function_pair<unary>& f, const std::vector<regime_row>& rows, const char* file) {
+  return add_function(f, rows, file);
+}
+int add(const function_pair<binary>& f, const std::vector<regime_row>& rows, const char* file) {
+  return add_function(f, rows, file);
+}
+int add(const function_pair<to_long>& f, const std::vector<regime_row>& rows, const char* file) {
+  return add_function(f, rows, file);
+}
+int add(const function_pair<to_llong>& f, const std::vector<regime_row>& rows, const char* file) {
+  return add_function(f, rows, file);
 }
 
 int add(const std::vector<scaling_case>& cases, const char* file) {
@@ -358,6 +512,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::AddCustomContext("cpu_model", kestle_bench::cpu_model());
+  benchmark::AddCustomContext("random_arguments", std::to_string(kestle_bench::kRandomArgs));
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -1,8 +1,14 @@
 #!/usr/bin/env python3
-"""Formats the JSON output of kestle_bench as docs/performance.md.
+"""Formats the JSON output of kestle_bench as docs/performance.md, and the
+README's time summary from docs/performance.md.
 
 Usage: performance_report.py RESULTS.json [MORE.json...] --command TEXT --commit DESCRIBE
                              [--compiler TEXT] [--order LIST]
+       performance_report.py --readme README.md --report docs/performance.md [--check]
+The second form rewrites the block of README.md between the markers
+README_BEGIN and README_END below from the summary table of the report (no
+benchmark run); with --check it rewrites nothing and exits with status 1 when
+the block differs from what the report gives.
 Several result files (kestle_bench's and kestle_bench_guard's) are read as one
 run; the first gives the context.
 LIST is the output of kestle_bench --benchmark_list_tests: the benchmarks in
@@ -25,6 +31,15 @@ FUNCTION_ORDER = [
     "cbrtl", "hypotl", "roundl", "truncl", "lroundl", "llroundl", "nextafterl", "nexttowardl",
     "fmaxl", "fminl", "copysignl",
 ]
+
+
+# The regimes that draw over all of a function's others: apart from the
+# geometric mean over the regimes, shown in columns of their own.
+RANDOM = "random"
+RANDOM_SORTED = "random, sorted"
+
+README_BEGIN = "<!-- time summary: written by scripts/bench-report from docs/performance.md -->"
+README_END = "<!-- end time summary -->"
 
 
 def medians(data):
@@ -72,14 +87,16 @@ def median(values):
 
 
 def summary_rows(order, table):
-    """One row per function over all its regimes: the median time of a call,
-    ours and the platform's, and the ratio ours / platform as the geometric
-    mean of the regimes' ratios with their range."""
+    """One row per function over all its regimes but the random ones: the
+    median time of a call, ours and the platform's, and the ratio ours /
+    platform as the geometric mean of the regimes' ratios with their range;
+    then the ratio on the random regime, lat and thr."""
     rows = []
     for func in order:
-        row = [f"[{func}](#{func})", str(len(table[func]))]
+        regimes = {r: v for r, v in table[func].items() if r not in (RANDOM, RANDOM_SORTED)}
+        row = [f"[{func}](#{func})", str(len(regimes))]
         for mode in ("lat", "thr"):
-            pairs = [(v[("ours", mode)], v[("libm", mode)]) for v in table[func].values()
+            pairs = [(v[("ours", mode)], v[("libm", mode)]) for v in regimes.values()
                      if v.get(("ours", mode)) and v.get(("libm", mode))]
             if not pairs:
                 row += ["–", "–", "–"]
@@ -91,18 +108,89 @@ def summary_rows(order, table):
                 text = f"**{text}**"
             row += [fmt_ns(median([o for o, _ in pairs])), fmt_ns(median([p for _, p in pairs])),
                     f"{text} ({min(ratios):.2f}–{max(ratios):.2f})"]
+        random = table[func].get(RANDOM, {})
+        for mode in ("lat", "thr"):
+            row.append(fmt_ratio(random.get(("ours", mode)), random.get(("libm", mode))))
         rows.append(row)
     return rows
 
 
+def summary_from_report(text):
+    """function -> (thr geometric mean, thr on random arguments), read from
+    the summary table of docs/performance.md; '–' where the report has no
+    such figure."""
+    lines = text.splitlines()
+    header = next((i for i, l in enumerate(lines) if l.startswith("| function | regimes |")), None)
+    if header is None:
+        sys.exit("performance_report.py: no summary table in the report")
+    names = [c.strip() for c in lines[header].strip().strip("|").split("|")]
+    out = {}
+    for line in lines[header + 2:]:
+        if not line.startswith("|"):
+            break
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        row = dict(zip(names, cells))
+        func = re.sub(r"^\[([^\]]+)\].*$", r"\1", row["function"])
+        mean = row.get("thr ratio", "–").split(" ")[0].strip("*")
+        random = row.get("random thr", "–").strip("*")
+        out[func] = (mean, random)
+    return out
+
+
+def readme_block(report_text):
+    """The README's time summary: per function the ratio ours / platform of
+    independent calls (thr), the geometric mean over the regimes and on the
+    random regime."""
+    summary = summary_from_report(report_text)
+    w = [README_BEGIN,
+         "",
+         "| function | time, ours / glibc's: mean over the regimes | on random arguments |",
+         "|---|---:|---:|"]
+    for func, (mean, random) in summary.items():
+        w.append(f"| {func} | {mean} | {random} |")
+    w += ["", README_END]
+    return "\n".join(w)
+
+
+def rewrite_readme(readme_path, report_path, check):
+    with open(report_path) as f:
+        block = readme_block(f.read())
+    with open(readme_path) as f:
+        text = f.read()
+    start, end = text.find(README_BEGIN), text.find(README_END)
+    if start < 0 or end < start:
+        sys.exit(f"performance_report.py: {readme_path} has no time summary between "
+                 f"'{README_BEGIN}' and '{README_END}'")
+    new = text[:start] + block + text[end + len(README_END):]
+    if check:
+        if new != text:
+            sys.stderr.write(f"{readme_path}: the time summary differs from what {report_path} gives; "
+                             "run scripts/bench-report --readme-only\n")
+            sys.exit(1)
+        return
+    if new != text:
+        with open(readme_path, "w") as f:
+            f.write(new)
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("results", nargs="+")
-    ap.add_argument("--command", required=True)
+    ap.add_argument("results", nargs="*")
+    ap.add_argument("--command")
     ap.add_argument("--compiler", default="")
-    ap.add_argument("--commit", required=True, help="git describe of the measured tree")
+    ap.add_argument("--commit", help="git describe of the measured tree")
     ap.add_argument("--order", help="benchmark names in registration order, one a line")
+    ap.add_argument("--readme", help="rewrite this README's time summary from --report")
+    ap.add_argument("--report", help="the performance report the time summary is read from")
+    ap.add_argument("--check", action="store_true", help="with --readme: only compare, exit 1 on a difference")
     args = ap.parse_args()
+    if args.readme:
+        if not args.report:
+            ap.error("--readme needs --report")
+        rewrite_readme(args.readme, args.report, args.check)
+        return
+    if not args.results or not args.command or not args.commit:
+        ap.error("the results, --command and --commit are required")
 
     runs = {}
     for i, path in enumerate(args.results):
@@ -170,6 +258,8 @@ def main():
             reps = b.get("repetitions")
             break
 
+    # The size of the random regimes, as the harness states it.
+    random_args = ctx.get("random_arguments", "?")
     w = sys.stdout.write
     w("# Performance\n\n")
     w("Time per call of each exported function against the platform's C library (the same\n")
@@ -179,10 +269,15 @@ def main():
     w("call in ns, ours and the platform's, and the ratio ours / platform as the geometric mean of\n")
     w("the regimes' ratios, with the lowest and the highest in parentheses (below 1 ours is\n")
     w("faster; means above 1.3 in bold). **lat**: one call at a time, each argument chosen by the\n")
-    w("previous result; **thr**: independent calls. How the figures were taken is said after the\n")
-    w("table.\n\n")
-    w("| function | regimes | lat ours | lat libm | lat ratio | thr ours | thr libm | thr ratio |\n")
-    w("|---|---:|---:|---:|---|---:|---:|---|\n")
+    w("previous result; **thr**: independent calls. The regimes `random` and `random, sorted` are\n")
+    w("left out of the mean: **random lat** and **random thr** are the ratios on `random`, whose\n")
+    w(f"arguments ({random_args} of them) are each drawn from one of the function's regimes of finite\n")
+    w("arguments in range, chosen at random, as a user's data mixes them; `random, sorted` is the\n")
+    w("same arguments in ascending order, where a branch predictor learns the regimes' branches.\n")
+    w("How the figures were taken is said after the table.\n\n")
+    w("| function | regimes | lat ours | lat libm | lat ratio | thr ours | thr libm | thr ratio "
+      "| random lat | random thr |\n")
+    w("|---|---:|---:|---:|---|---:|---:|---|---:|---:|\n")
     for row in summary_rows(order, table):
         w("| " + " | ".join(row) + " |\n")
     w("\n")
@@ -204,9 +299,10 @@ def main():
     w("- **lat** (latency): each call's argument is selected by the previous call's result, so calls\n")
     w("  cannot overlap; this is the cost of one call on its own. **thr** (throughput): independent\n")
     w("  calls, which the processor may overlap.\n")
-    w("- Arguments are drawn once per regime (1024 values, fixed seed) and cycled; ours and the\n")
-    w("  platform's see the same values. Branch prediction therefore sees as random a mix as the\n")
-    w("  regime's arguments.\n")
+    w("- Arguments are drawn once per regime (1024 values, fixed seed; the random regimes\n")
+    w(f"  {random_args}) and cycled; ours and the platform's see the same values. Branch prediction\n")
+    w("  therefore sees as random a mix as the regime's arguments; in the 1024 values of a single\n")
+    w("  regime a predictor may learn part of the sequence, in the random regime's it cannot.\n")
     w("- Every benchmark's repetitions are interleaved at random with every other's, so a change\n")
     w("  in the machine's load reaches ours, the platform's and the floor alike.\n")
     w("- **floor**: a plain function that makes only the C library calls (`expl`, `logl`, `log1pl`,\n")

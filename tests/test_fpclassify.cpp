@@ -245,6 +245,7 @@ TEST(MaxMin, OrderZerosAndNaNs) {
       {qnan_payload, other_nan, other_nan, other_nan},  // two NaNs: the second
       {other_nan, qnan_payload, qnan_payload, qnan_payload},
       {snan, 1.0L, 1.0L, 1.0L},
+      {qnan, snan, snan, snan},  // the second NaN as it is: still signalling
       // A pseudo-denormal compares equal to the smallest normal: the first
       // argument wins and keeps its encoding.
       {pseudo_denormal_min, min_normal, pseudo_denormal_min, pseudo_denormal_min},

@@ -142,14 +142,39 @@ template <class T>
   return z * T(1.125f) + z * c[0];
 }
 
-// erf(z) for |z| in [1e-10, 0.5): z*(Y + P(z*z)/Q(z*z)).
+// The same with c built from an integer: its significand is even, so
+// c = k * 2^-71 with k below 2^63, and fild of k, exact in any precision
+// control, then the exact scaling by 2^-71 give c itself for a fraction of
+// the throughput cost of its 80-bit load. Neither step waits for z.
+constexpr std::int64_t erf_c_half_significand = 0x6EBA8214DB688D72;
 template <class T>
-[[gnu::always_inline]] inline T erf_small(T z) {
+[[gnu::always_inline]] inline T erf_tiny_normal(T z) {
+  static_assert(std::is_same<T, long double>::value, "the x87 product");
+  static constexpr std::int64_t k = erf_c_half_significand;
+  static_assert(fp::value_of(fp::key_of(0x3FF6, std::uint64_t(erf_c_half_significand) << 1)) == erf_c::values[0],
+                "c is k * 2^-71");
+  T kt;
+  __asm__("fildll %1" : "=t"(kt) : "m"(k));  // not folded into an 80-bit constant
+  const T c = kt * T(0x1p-71f);
+  return z * T(1.125f) + z * c;
+}
+
+// erf(z) for |z| in [1e-10, 0.5): z*(Y + P(z*z)/Q(z*z)).
+template <class T, class PTable, class QTable>
+[[gnu::always_inline]] inline T erf_small(T z, const PTable& P, const QTable& Q) {
   static const float Y = 1.044948577880859375f;
-  const auto& P = tools::runtime_table<erf_p0>::get();
-  const auto& Q = tools::runtime_table<erf_q0>::get();
   const T zz = z * z;
   return z * (Y + tools::evaluate_polynomial(P, zz) / tools::evaluate_polynomial(Q, zz));
+}
+
+// erf_small on tables filled on demand: the first call's path, out of line
+// (the fill is a call, which would give the paths that find the tables
+// filled a stack frame).
+template <bool Complement>
+[[gnu::noinline, gnu::cold]] long double erf_small_filling(fp::x87_bits b) noexcept {
+  const long double z = fp::from_bits(b);
+  const long double r = erf_small(z, tools::runtime_table<erf_p0>::get(), tools::runtime_table<erf_q0>::get());
+  return Complement ? 1 - r : r;
 }
 
 // erfc(z) on interval I of [0.5, cut-off): I = 1 [0.5, 1.5), 2 [1.5, 2.5),
@@ -235,8 +260,9 @@ template <class T>
 // are taken back where the result, and the argument, do not justify them.
 // Below 0.886 times the smallest normal (every denormal z but the largest)
 // the result is denormal: the final check reports it.
-[[gnu::noinline]] inline long double erf_tiny_near_denormals(const long double& z) noexcept {
-  return policies::check_final_result(without_underflow_for_normal([](long double t) { return erf_tiny(t); }, z));
+[[gnu::noinline]] inline long double erf_tiny_near_denormals(fp::x87_bits b) noexcept {
+  return policies::check_final_result(
+      without_underflow_for_normal([](long double t) { return erf_tiny(t); }, fp::from_bits(b)));
 }
 
 // erfc(z) for z in (-110, -106.5): 2 - erfc(-z), where erfc(-z) passes
@@ -246,6 +272,42 @@ template <class T>
 // expl stays.)
 [[gnu::noinline]] inline long double erfc_below_tail(const long double& z) noexcept {
   return without_underflow_for_normal([](long double t) { return 2 - erfc_upper<4>(-t); }, z);
+}
+
+// erf(z) (Complement false) or erfc(z) (Complement true) for |z| from 0.5 up
+// to the cut-off, NaNs excepted: the formulas that call expl, out of line.
+// The calls, and the status word that the tail's flag step saves, give this
+// part a stack frame; apart, the small arguments and the constants beyond the
+// cut-offs, decided in erf_imp, need none.
+// z is read where the caller of the export stored it, as in erf_imp: passed
+// as its encoding instead, it would be stored and loaded again on the way to
+// expl, a few ns of latency on every interval.
+template <bool Complement>
+[[gnu::noinline]] long double erf_from_half(const long double& z) noexcept {
+  using T = long double;
+  using L = erf_limits;
+  const fp::x87_bits b = fp::to_bits(z);
+  const fp::magnitude_key k = fp::key_of(b);
+  const bool negative = b.sign();
+  if (!Complement) {
+    const T r = 1 - erfc_upper(__builtin_fabsl(z), k);
+    return negative ? -r : r;
+  }
+  if (!negative) {
+    // Up to 106.5 erfc(z) is normal (7.0e-4929 there, some 2000 times the
+    // smallest normal value); the denormal results begin near 106.54.
+    if (k < L::erfc_tail) return erfc_upper(z, k);
+    // Beyond, the result becomes denormal (from about 106.54) and e^(-z*z)
+    // too (from 106.56): the steps after expl and the final check read them,
+    // and the denormal-operand flag they raise is taken back, z being normal.
+    // Underflow and ERANGE stay with the denormal result.
+    return without_denormal_operand([](long double t) { return policies::check_final_result(erfc_upper<4>(t)); }, z);
+  }
+  // z <= -0.5: 2 - erfc(-z), but 1 + erf(0.5) at -0.5 itself.
+  if (k > L::erfc_tail) return erfc_below_tail(z);
+  const T a = -z;
+  if (k == L::half) return 1 + (1 - erfc_upper<1>(a));
+  return 2 - erfc_upper(a, k);
 }
 
 // erf(z) (complement false) or erfc(z) (complement true), the final result
@@ -281,47 +343,45 @@ template <class T, class Policy>
   }
   const fp::magnitude_key k = fp::key_of(b);
   const bool negative = b.sign();
-  if (k < L::half) {
+  // Against limits that are powers of two, the exponent field and the top
+  // bits of the significand decide as the whole key does (every encoding
+  // left here has the integer bit set or is a denormal, exponent field 0),
+  // in one 32-bit comparison instead of a 128-bit one.
+  const std::uint32_t top = (std::uint32_t(b.exponent()) << 16) | std::uint32_t(b.significand >> 48);
+  constexpr auto top_of = [](fp::magnitude_key key) { return std::uint32_t(key >> 48); };
+  static_assert(std::uint64_t(L::half) == fp::x87_bits::integer_bit_mask &&
+                    std::uint64_t(L::tiny_unchecked) == fp::x87_bits::integer_bit_mask,
+                "powers of two");
+  if (top < top_of(L::half)) {
     if (k < L::tiny) {
       if (!complement) {
-        if (k >= L::tiny_unchecked) return erf_tiny(z);
-        return erf_tiny_near_denormals(z);  // pseudo-denormals and denormals too
+        if (top >= top_of(L::tiny_unchecked)) return erf_tiny_normal(z);
+        return erf_tiny_near_denormals(b);  // pseudo-denormals and denormals too
       }
       // Below 2^-70 1 - erf(z) is 1, and erf(z), which may be denormal, is not
       // formed. For a denormal or pseudo-denormal z, 0 * z, exact, raises the
       // denormal-operand flag that any operation on such an argument raises.
       if (b.is_denormal_or_pseudo()) return 1 + 0 * z;
       if (k < L::erfc_is_one) return 1;
-      return 1 - erf_tiny(z);
+      return 1 - erf_tiny_normal(z);
     }
-    const T r = erf_small(z);
+    const auto* P = tools::runtime_table<erf_p0>::if_filled();
+    const auto* Q = tools::runtime_table<erf_q0>::if_filled();
+    if (__builtin_expect(!P || !Q, 0)) return complement ? erf_small_filling<true>(b) : erf_small_filling<false>(b);
+    const T r = erf_small(z, *P, *Q);
     return complement ? 1 - r : r;
   }
   // Not 1 or 0: a NaN stays a NaN. The sum quiets a signalling NaN and
   // returns a quiet one unchanged.
   if (b.is_nan()) return z + z;
+  // Beyond the cut-offs the results are constants; every other argument from
+  // 0.5 up goes to the formulas out of line.
   if (!complement) {
-    T r = 1;
-    if (k < L::erf_cutoff) r = 1 - erfc_upper(__builtin_fabsl(z), k);
-    return negative ? -r : r;
+    if (k >= L::erf_cutoff) return negative ? T(-1) : T(1);
+    return erf_from_half<false>(z);
   }
-  if (!negative) {
-    if (k >= L::erfc_cutoff) return 0;
-    // Up to 106.5 erfc(z) is normal (7.0e-4929 there, some 2000 times the
-    // smallest normal value); the denormal results begin near 106.54.
-    if (k < L::erfc_tail) return erfc_upper(z, k);
-    // Beyond, the result becomes denormal (from about 106.54) and e^(-z*z)
-    // too (from 106.56): the steps after expl and the final check read them,
-    // and the denormal-operand flag they raise is taken back, z being normal.
-    // Underflow and ERANGE stay with the denormal result.
-    return without_denormal_operand([](long double t) { return policies::check_final_result(erfc_upper<4>(t)); }, z);
-  }
-  // z <= -0.5: 2 - erfc(-z), but 1 + erf(0.5) at -0.5 itself.
-  if (k >= L::erfc_cutoff) return 2;
-  if (k > L::erfc_tail) return erfc_below_tail(z);
-  const T a = -z;
-  if (k == L::half) return 1 + (1 - erfc_upper<1>(a));
-  return 2 - erfc_upper(a, k);
+  if (k >= L::erfc_cutoff) return negative ? T(2) : T(0);
+  return erf_from_half<true>(z);
 }
 
 }  // namespace detail
@@ -336,13 +396,13 @@ inline typename tools::promote_args<T>::type erf(T z, const Policy& pol) {
 }
 
 namespace detail {
-// Fills all eleven erf tables while the library loads: one evaluation in each
-// branch of the core that reads a table (the tiny form, the rational in z*z,
-// then each interval of erfc); the results are discarded.
+// Fills all eleven erf tables while the library loads: c, then one
+// evaluation in each branch of the core that reads a table (the rational in
+// z*z, then each interval of erfc); the results are discarded.
 template <class T, class Policy, class Tag>
 struct erf_initializer : initializer_base<erf_initializer<T, Policy, Tag>> {
   static void do_init() noexcept {
-    erf(static_cast<T>(1e-12), Policy());  // the double nearest 1e-12, widened
+    tools::runtime_table<erf_c>::get();  // the tiny form's c, read near the denormals only
     erf(static_cast<T>(0.25), Policy());
     erf(static_cast<T>(1.25), Policy());
     erf(static_cast<T>(2.25), Policy());

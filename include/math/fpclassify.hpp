@@ -20,8 +20,9 @@
 //   default NaN, whose sign bit is set, so such an encoding reads as negative
 //   whatever its own sign bit.
 //
-//   fmax and fmin decide by quiet x87 comparisons (the export makes two
-//   fucomi): on ordered arguments the first argument is returned when the two
+//   fmax and fmin decide by quiet x87 comparisons (the export makes one
+//   fucomi and an fcmov, and a second fucomi for an unordered pair): on
+//   ordered arguments the first argument is returned when the two
 //   compare equal (+0 and -0 too); an unordered pair returns the argument
 //   that is not a NaN, or the second.
 //
@@ -51,10 +52,11 @@ namespace detail {
 // nonzero exponent with the integer bit clear) into its default NaN, whose sign
 // is set. Read from the encoding, that is the same bit without the round trip
 // through memory and the conversion.
-inline bool double_sign_bit(const long double& x) noexcept {
-  const fp::x87_bits b = fp::to_bits(x);
-  return b.sign() || b.is_rejected();
+// Written with bitwise operators, so that it is computed, not branched on.
+inline bool double_sign_bit_of(const fp::x87_bits& b) noexcept {
+  return b.sign() | ((b.exponent() != 0) & !b.integer_bit());
 }
+inline bool double_sign_bit(const long double& x) noexcept { return double_sign_bit_of(fp::to_bits(x)); }
 
 template <class T>
 constexpr void require_x87_format() {
@@ -111,34 +113,38 @@ bool signbit(T x) noexcept {
 
 }  // namespace tr1
 
-// The magnitude of x with the sign of y: x itself when the signs read alike,
-// else x with only its sign bit inverted, so a NaN keeps its payload.
+// The magnitude of x with the sign of y: x with its sign bit inverted where
+// the signs read differently, so a NaN keeps its payload and a signalling NaN
+// stays signalling (x is never loaded into the x87 before it is rebuilt). The
+// inversion is a mask made from the two sign bits, not a branch: random signs
+// give a predictor nothing to learn, and the bits are those of the two cases.
 inline long double copysign(const long double& x, const long double& y) noexcept {
-  if (detail::double_sign_bit(x) == detail::double_sign_bit(y)) return x;
   fp::x87_bits b = fp::to_bits(x);
-  b.sign_exponent ^= 0x8000u;
+  const unsigned flip = unsigned(detail::double_sign_bit_of(b)) ^ unsigned(detail::double_sign_bit_of(fp::to_bits(y)));
+  b.sign_exponent = static_cast<std::uint16_t>(b.sign_exponent ^ (flip << 15));
   return fp::from_bits(b);
 }
 
 // The larger argument; a NaN argument gives the other one, two NaNs the second.
 // y is the result exactly when y > x or x is a NaN (an unordered pair where y
-// is the NaN gives x). Both tests are quiet comparisons, and whether one or
-// both are made they raise what the comparison of y with x alone raises: x
-// against itself adds a flag only for an x that is a NaN, which that
-// comparison already reports. Compiled, each test is a branch of its own, so
-// that no result waits for a selection after both comparisons.
+// is the NaN gives x). On an ordered pair the one quiet comparison of y with
+// x decides, by a select between the values already in x87 registers (fcmov),
+// not a branch: on pairs as random as a user's data half such branches would
+// be mispredicted. An unordered pair, a NaN on either side, is the one branch,
+// which ordered data never takes; there x is compared with itself, quietly,
+// which adds a flag only for an x that is a NaN, already reported by the
+// first comparison. A move between registers keeps every encoding, a
+// signalling NaN included, and the first argument on equal ones.
 inline long double fmax(const long double& x, const long double& y) noexcept {
-  const bool x_nan = __builtin_isnan(x);
-  const bool y_larger = __builtin_isgreater(y, x);
-  return (x_nan | y_larger) ? y : x;
+  if (__builtin_expect(__builtin_isunordered(y, x), 0)) return __builtin_isnan(x) ? y : x;
+  return __builtin_isgreater(y, x) ? y : x;
 }
 
 // The smaller argument; a NaN argument gives the other one, two NaNs the second.
-// The same two tests, with y < x.
+// The same comparison and select, with y < x.
 inline long double fmin(const long double& x, const long double& y) noexcept {
-  const bool x_nan = __builtin_isnan(x);
-  const bool y_smaller = __builtin_isless(y, x);
-  return (x_nan | y_smaller) ? y : x;
+  if (__builtin_expect(__builtin_isunordered(x, y), 0)) return __builtin_isnan(x) ? y : x;
+  return __builtin_isgreater(x, y) ? y : x;
 }
 
 }  // namespace math
