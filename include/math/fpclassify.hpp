@@ -52,9 +52,11 @@ namespace detail {
 // nonzero exponent with the integer bit clear) into its default NaN, whose sign
 // is set. Read from the encoding, that is the same bit without the round trip
 // through memory and the conversion.
-// Written with bitwise operators, so that it is computed, not branched on.
+// Written with bitwise operators on integers, so that it is computed, not
+// branched on (on bools clang would warn that || and && were meant).
 inline bool double_sign_bit_of(const fp::x87_bits& b) noexcept {
-  return b.sign() | ((b.exponent() != 0) & !b.integer_bit());
+  const unsigned rejected = static_cast<unsigned>(b.exponent() != 0) & static_cast<unsigned>(!b.integer_bit());
+  return (static_cast<unsigned>(b.sign()) | rejected) != 0;
 }
 inline bool double_sign_bit(const long double& x) noexcept { return double_sign_bit_of(fp::to_bits(x)); }
 
