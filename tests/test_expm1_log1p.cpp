@@ -1,6 +1,7 @@
 // expm1 and log1p: special values, the branch limits, accuracy against MPFR.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 
@@ -52,6 +53,38 @@ TEST(Expm1, OverflowStartsWhereExplOverflows) {
   const auto first = call_with_errno([&] { return orv_kestle_expm1l(next); });
   EXPECT_SAME_BITS(first.value, inf);
   EXPECT_EQ(first.err, ERANGE);
+}
+
+// From -46 down the result -1 is given without calling expl: down to -11355
+// it must carry exactly the flags and errno of expl(x) - 1, and from there on
+// (where e^x - 1 is -1 exactly) none. Each side of both limits.
+TEST(Expm1, MinusOneRaisesWhatExplWould) {
+  const long double args[] = {-45.99L,
+                              std::nextafter(-46.0L, 0.0L),
+                              -46.0L,
+                              std::nextafter(-46.0L, -inf),
+                              -1000.5L,
+                              std::nextafter(-11355.0L, 0.0L),
+                              -11355.0L,
+                              std::nextafter(-11355.0L, -inf),
+                              -11356.0L,
+                              -1e4000L};
+  for (long double x : args) {
+    volatile long double arg = x;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const auto ours = call_with_errno([&] { return orv_kestle_expm1l(arg); });
+    const int our_flags = std::fetestexcept(FE_ALL_EXCEPT);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const bool by_expl = x > -11355.0L;
+    const auto theirs = call_with_errno([&] { return by_expl ? ::expl(arg) - 1 : -1.0L; });
+    const int their_flags = by_expl ? std::fetestexcept(FE_ALL_EXCEPT) : 0;
+    EXPECT_SAME_BITS(ours.value, theirs.value) << describe(x);
+    EXPECT_EQ(ours.err, theirs.err) << describe(x);
+    EXPECT_EQ(our_flags, their_flags) << describe(x);
+    if (x <= -46.0L) {
+      EXPECT_EQ(ours.value, -1.0L) << describe(x);
+    }
+  }
 }
 
 TEST(Log1p, SpecialValues) {

@@ -4,8 +4,10 @@
 //   expm1, a = |x|:
 //     a > 0.5        e^x - 1 from expl; the difference loses nothing there.
 //                    For x > 0 an infinite e^x is the overflow report, made
-//                    without expl from 11357 on. From -11355 down the result
-//                    is -1 exactly, which e^x - 1 rounds to (e^x < 2^-16381).
+//                    without expl from 11357 on. From -46 down e^x - 1
+//                    rounds to -1 (e^x < 2^-65), given without expl: with
+//                    inexact down to -11355, exactly from there on
+//                    (e^x < 2^-16381).
 //     a < 2^-63      x itself: e^x - 1 = x(1 + x/2 + ...) rounds to x.
 //     otherwise      x*Y + x*N(x)/D(x): Y is a single-precision offset close
 //                    to (e^x - 1)/x on the interval, the rational term a small
@@ -50,15 +52,41 @@ constexpr fp::magnitude_key half_key = fp::key_of(0x3FFE, 0x8000000000000000ull)
 constexpr fp::magnitude_key epsilon_key = fp::key_of(0x3FC0, 0x8000000000000000ull);  // 2^-63
 static_assert(fp::value_of(half_key) == 0.5L && fp::value_of(epsilon_key) == fp::epsilon, "limit keys");
 
-// Whether 0.5 < x < 11356 or -11355 < x < -0.5, decided on the encoding (a
+// The limits of the expl form. From -46 down e^x is a positive normal number
+// below 2^-65 (e^-46 = 1.05e-20, 2^-65 = 2.7e-20), so e^x - 1 rounds to -1
+// down to -11355, inexactly; there the C library's expl raises inexact and no
+// other flag in either register, and sets no errno (a sweep of five million
+// arguments there, the ends included, found nothing else), so the result and
+// that flag are given without calling it.
+constexpr fp::magnitude_key expl_limit_key = fp::key_of(0x400C, 0xB170000000000000ull);           // 11356
+constexpr fp::magnitude_key expl_negative_limit_key = fp::key_of(0x400C, 0xB16C000000000000ull);  // 11355
+constexpr fp::magnitude_key minus_one_key = fp::key_of(0x4004, 0xB800000000000000ull);             // 46
+static_assert(fp::value_of(expl_limit_key) == 11356 && fp::value_of(expl_negative_limit_key) == 11355 &&
+                  fp::value_of(minus_one_key) == 46,
+              "limit keys");
+
+// Whether 0.5 < x < 11356 or -46 < x < -0.5, decided on the encoding (a
 // valid operand: the integer bit set) so that x is not loaded into the x87
 // before expl. There e^x is finite (11356 < ln(largest finite) = 11356.52...)
 // and normal.
 inline bool expm1_by_expl(const fp::x87_bits& b) noexcept {
   const fp::magnitude_key k = b.key();
-  constexpr fp::magnitude_key limit = fp::key_of(0x400C, 0xB170000000000000ull);           // 11356
-  constexpr fp::magnitude_key negative_limit = fp::key_of(0x400C, 0xB16C000000000000ull);  // 11355
-  return b.integer_bit() && k > half_key && k < (b.sign() ? negative_limit : limit);
+  return b.integer_bit() && k > half_key && k < (b.sign() ? minus_one_key : expl_limit_key);
+}
+
+// Raises inexact where -1 is the rounded e^x - 1 of an x in (-11355, -46],
+// and nothing from -11355 down, where e^x - 1 is -1 exactly, with no branch
+// between the two (on mixed arguments a predictor would miss it one time in
+// two): 1 + t for t = 2^-100 or 0, taken from a table by the comparison. The
+// sum is no part of the result, so -1 does not wait for it: formed as
+// -1 - t, the result itself waited for the comparison and the table, and the
+// latency of both rows went from about 4.6 to 10.5 ns.
+inline void expm1_minus_one_flag(fp::magnitude_key k) noexcept {
+  static const float t[2] = {0.0f, 0x1p-100f};
+  long double v = t[k < expl_negative_limit_key];
+  __asm__("" : "+t"(v));  // not folded: the sum is made at run time
+  v = 1 + v;
+  __asm__ volatile("" : : "t"(v));
 }
 
 // x*Y + x*N(x)/D(x), the form of expm1 for 2^-63 <= |x| <= 0.5. A NaN stays
@@ -95,7 +123,10 @@ T expm1_imp(const T& x, const tools::precision_tag64&, const Policy& pol, Check 
     const fp::magnitude_key k = b.key();
     if (k < epsilon_key) return x;
     if (k <= half_key) return expm1_rational(x);
-    if (b.sign()) return -1;  // x <= -11355
+    if (b.sign()) {  // x <= -46
+      expm1_minus_one_flag(k);
+      return -1;
+    }
     // x >= 11356. e^x is finite up to ln(largest finite) = 11356.52...; only
     // an infinite e^x is an overflow. From 11357 on it is infinite for
     // certain, and the report is made without asking expl (whose overflow
