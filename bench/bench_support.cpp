@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "support/catalogue.hpp"
+#include "support/sampling.hpp"
 
 namespace kestle_bench {
 
@@ -314,30 +315,6 @@ void register_floor(const std::string& base, const arguments* a, unary fn, const
   std::abort();
 }
 
-// Whether the argument (x, y) lies in a catalogue regime: t recovered from
-// the argument as the regime forms it, then tested against the regime's
-// range.
-bool in_regime(const kestle_catalogue::regime& r, long double x, long double y) {
-  using kestle_catalogue::formed;
-  long double t = x;
-  switch (r.x) {
-    case formed::t: break;
-    case formed::minus_t: t = -x; break;
-    case formed::one_plus_t: t = x - 1; break;
-    case formed::one_minus_t: t = 1 - x; break;
-    case formed::t_minus_one: t = x + 1; break;
-    case formed::root_plus_t: t = x - r.root; break;
-    case formed::ratio: {
-      const long double s = std::fmin(std::fabs(x), std::fabs(y)), l = std::fmax(std::fabs(x), std::fabs(y));
-      if (!(l >= r.large_lo && l < r.large_hi)) return false;
-      t = s / l;
-      break;
-    }
-  }
-  if (r.how == kestle_catalogue::distribution::signed_log) t = std::fabs(t);
-  return t >= r.lo && t < r.hi;
-}
-
 // The function's entry, in this file's family, and every regime it samples
 // its accuracy on (but those below) reached by the random arguments.
 void check_against_catalogue(const char* function, const std::string& label_text, const arguments& a) {
@@ -351,7 +328,7 @@ void check_against_catalogue(const char* function, const std::string& label_text
     // underflow report) are not data a user has.
     if (!r.reported || !r.headline) continue;
     bool reached = false;
-    for (std::size_t i = 0; i < a.x.size() && !reached; ++i) reached = in_regime(r, a.x[i], a.y[i]);
+    for (std::size_t i = 0; i < a.x.size() && !reached; ++i) reached = kestle_catalogue::holds(r, a.x[i], a.y[i]);
     if (!reached) refuse(std::string(function) + "/random: no argument in the catalogue's regime \"" + r.name + "\"");
   }
 }
