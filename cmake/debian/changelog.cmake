@@ -12,22 +12,15 @@ foreach(var INPUT OUTPUT SOURCE MAINTAINER)
   endif()
 endforeach()
 
-# RFC 5322 date of YYYY-MM-DD at midnight UTC; the weekday by Sakamoto's
-# method (0 = Sunday).
+include(${CMAKE_CURRENT_LIST_DIR}/civil_date.cmake)
+
+# RFC 5322 date of YYYY-MM-DD at midnight UTC; the weekday from the days
+# since 1970-01-01, a Thursday (0 = Sunday).
 function(debian_date iso out)
-  if(NOT iso MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
-    message(FATAL_ERROR "changelog.cmake: '${iso}' is not a date YYYY-MM-DD")
-  endif()
-  set(y ${CMAKE_MATCH_1})
-  math(EXPR m "1${CMAKE_MATCH_2} - 100")
-  math(EXPR d "1${CMAKE_MATCH_3} - 100")
-  set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
-  math(EXPR index "${m} - 1")
-  list(GET offsets ${index} offset)
-  if(m LESS 3)
-    math(EXPR y "${y} - 1")
-  endif()
-  math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${d}) % 7")
+  orv_kestle_days_from_civil("${iso}" days)
+  string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" ymd "${iso}")
+  math(EXPR index "1${CMAKE_MATCH_2} - 101")
+  math(EXPR weekday "(${days} + 4) % 7")
   set(days Sun Mon Tue Wed Thu Fri Sat)
   set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
   list(GET days ${weekday} day)

@@ -10,9 +10,12 @@
 # Every file of a package gets the time SOURCE_DATE_EPOCH, and dpkg-deb
 # writes the members sorted, owned by root:root, with the ar members' times
 # and its clamp of the tar members' times at SOURCE_DATE_EPOCH too: a package
-# is the same bytes from the same commit, whenever and wherever it is built. SOURCE_DATE_EPOCH is the environment's when set, else the date
-# of the commit checked out (git log -1 --format=%ct), else, outside a git
+# is the same bytes from the same commit, whenever and wherever it is built.
+# SOURCE_DATE_EPOCH is the environment's when set, else the date of the commit
+# checked out (git log -1 --format=%ct), else, outside a git
 # checkout, midnight UTC of the release date (CPACK_ORV_KESTLE_RELEASE_DATE).
+include(${CMAKE_CURRENT_LIST_DIR}/civil_date.cmake)
+
 find_program(ORV_KESTLE_DPKG_DEB dpkg-deb)
 if(NOT ORV_KESTLE_DPKG_DEB)
   message(FATAL_ERROR "finish-packages: dpkg-deb (package dpkg) is needed to finish the Debian packages")
@@ -27,24 +30,11 @@ else()
                     OUTPUT_VARIABLE source_date_epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   endif()
   if(NOT source_date_epoch MATCHES "^[0-9]+$")
-    # Days since 1970-01-01 of the proleptic Gregorian date (Hinnant's days_from_civil).
-    if(NOT CPACK_ORV_KESTLE_RELEASE_DATE MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+    if(NOT CPACK_ORV_KESTLE_RELEASE_DATE)
       message(FATAL_ERROR "finish-packages: no SOURCE_DATE_EPOCH, no git commit and no release date")
     endif()
-    set(y ${CMAKE_MATCH_1})
-    math(EXPR m "1${CMAKE_MATCH_2} - 100")
-    math(EXPR d "1${CMAKE_MATCH_3} - 100")
-    if(m LESS_EQUAL 2)
-      math(EXPR y "${y} - 1")
-      math(EXPR mp "${m} + 9")
-    else()
-      math(EXPR mp "${m} - 3")
-    endif()
-    math(EXPR era "${y} / 400")
-    math(EXPR yoe "${y} - ${era} * 400")
-    math(EXPR doy "(153 * ${mp} + 2) / 5 + ${d} - 1")
-    math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
-    math(EXPR source_date_epoch "(${era} * 146097 + ${doe} - 719468) * 86400")
+    orv_kestle_days_from_civil("${CPACK_ORV_KESTLE_RELEASE_DATE}" days)
+    math(EXPR source_date_epoch "${days} * 86400")
   endif()
 endif()
 if(NOT source_date_epoch MATCHES "^[0-9]+$")
