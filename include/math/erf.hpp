@@ -173,7 +173,7 @@ template <class T, class PTable, class QTable>
 template <bool Complement>
 [[gnu::noinline, gnu::cold]] long double erf_small_filling(fp::x87_bits b) noexcept {
   const long double z = fp::from_bits(b);
-  const long double r = erf_small(z, tools::runtime_table<erf_p0>::get(), tools::runtime_table<erf_q0>::get());
+  const long double r = erf_small(z, tools::runtime_table<erf_p0>::split(), tools::runtime_table<erf_q0>::split());
   return Complement ? 1 - r : r;
 }
 
@@ -189,27 +189,27 @@ template <int I, class T>
   T b;
   if constexpr (I == 1) {
     static const float offset = 0.405935764312744140625f;
-    const auto& P = tools::runtime_table<erf_p1>::get();
-    const auto& Q = tools::runtime_table<erf_q1>::get();
+    const auto& P = tools::runtime_table<erf_p1>::split();
+    const auto& Q = tools::runtime_table<erf_q1>::split();
     const T v = z - 0.5f;
     b = offset + tools::evaluate_polynomial(P, v) / tools::evaluate_polynomial(Q, v);
   } else if constexpr (I == 2) {
     static const float offset = 0.50672817230224609375f;
-    const auto& P = tools::runtime_table<erf_p2>::get();
-    const auto& Q = tools::runtime_table<erf_q2>::get();
+    const auto& P = tools::runtime_table<erf_p2>::split();
+    const auto& Q = tools::runtime_table<erf_q2>::split();
     const T v = z - 1.5f;
     b = offset + tools::evaluate_polynomial(P, v) / tools::evaluate_polynomial(Q, v);
   } else if constexpr (I == 3) {
     // Centred on 3.5, not on the interval's start.
     static const float offset = 0.5405750274658203125f;
-    const auto& P = tools::runtime_table<erf_p3>::get();
-    const auto& Q = tools::runtime_table<erf_q3>::get();
+    const auto& P = tools::runtime_table<erf_p3>::split();
+    const auto& Q = tools::runtime_table<erf_q3>::split();
     const T v = z - 3.5f;
     b = offset + tools::evaluate_polynomial(P, v) / tools::evaluate_polynomial(Q, v);
   } else {
     static const float offset = 0.55825519561767578125f;
-    const auto& P = tools::runtime_table<erf_p4>::get();
-    const auto& Q = tools::runtime_table<erf_q4>::get();
+    const auto& P = tools::runtime_table<erf_p4>::split();
+    const auto& Q = tools::runtime_table<erf_q4>::split();
     const T v = 1 / z;
     b = offset + tools::evaluate_polynomial(P, v) / tools::evaluate_polynomial(Q, v);
   }
@@ -365,8 +365,8 @@ template <class T, class Policy>
       if (k < L::erfc_is_one) return 1;
       return 1 - erf_tiny_normal(z);
     }
-    const auto* P = tools::runtime_table<erf_p0>::if_filled();
-    const auto* Q = tools::runtime_table<erf_q0>::if_filled();
+    const auto* P = tools::runtime_table<erf_p0>::split_if_filled();
+    const auto* Q = tools::runtime_table<erf_q0>::split_if_filled();
     if (__builtin_expect(!P || !Q, 0)) return complement ? erf_small_filling<true>(b) : erf_small_filling<false>(b);
     const T r = erf_small(z, *P, *Q);
     return complement ? 1 - r : r;

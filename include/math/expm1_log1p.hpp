@@ -93,11 +93,16 @@ inline void expm1_minus_one_flag(fp::magnitude_key k) noexcept {
 // NaN, quieted, and an encoding the x87 rejects gives its default NaN; both of
 // those raise invalid. N and D are evaluated by the even/odd scheme, the odd
 // part multiplied by x at the end; then x*Y, N*x, that over D, the sum.
-template <class T>
-inline T expm1_rational(const T& x) {
+// Split reads the coefficients as pairs of doubles (tools::split_long_double),
+// which costs expm1's own calls little more than half the throughput of the
+// 80-bit loads. asinh, whose rational waits for one log1pl call and feeds
+// another, takes the 80-bit loads, which measured faster there: the adds of
+// the pairs compete with that chain for the x87's adder.
+template <class T, bool Split = true>
+[[gnu::always_inline]] inline T expm1_rational(const T& x) {
   static const float Y = 1.0281276702880859375f;
-  const auto& n = tools::runtime_table<expm1_n>::get();
-  const auto& d = tools::runtime_table<expm1_d>::get();
+  const auto& n = tools::runtime_table<expm1_n>::template table<Split>();
+  const auto& d = tools::runtime_table<expm1_d>::template table<Split>();
   return x * Y + (tools::evaluate_polynomial(n, x) * x) / tools::evaluate_polynomial(d, x);
 }
 

@@ -264,8 +264,8 @@ template <class T, class Policy, class Lanczos>
       zm2 = z - 2;
     }
     static const float Y = 0.158963680267333984375f;
-    const auto& P = tools::runtime_table<lgamma_small_a_p>::get();
-    const auto& Q = tools::runtime_table<lgamma_small_a_q>::get();
+    const auto& P = tools::runtime_table<lgamma_small_a_p>::split();
+    const auto& Q = tools::runtime_table<lgamma_small_a_q>::split();
     const T r = (z + 1.0f) * zm2;
     const T R = tools::evaluate_polynomial(P, zm2) / tools::evaluate_polynomial(Q, zm2);
     return (r * Y + r * R) + result;
@@ -279,14 +279,14 @@ template <class T, class Policy, class Lanczos>
     z = z + 1;
   }
   if (z <= 1.5f) {
-    const auto& P = tools::runtime_table<lgamma_small_b_p>::get();
-    const auto& Q = tools::runtime_table<lgamma_small_b_q>::get();
+    const auto& P = tools::runtime_table<lgamma_small_b_p>::split();
+    const auto& Q = tools::runtime_table<lgamma_small_b_q>::split();
     const T r = zm2 * zm1;
     const T R = tools::evaluate_polynomial(P, zm1) / tools::evaluate_polynomial(Q, zm1);
     return (r * 0.52815341949462890625f + R * r) + result;
   }
-  const auto& P = tools::runtime_table<lgamma_small_c_p>::get();
-  const auto& Q = tools::runtime_table<lgamma_small_c_q>::get();
+  const auto& P = tools::runtime_table<lgamma_small_c_p>::split();
+  const auto& Q = tools::runtime_table<lgamma_small_c_q>::split();
   const T r = zm1 * zm2;
   const T v = -zm2;
   const T R = tools::evaluate_polynomial(P, v) / tools::evaluate_polynomial(Q, v);

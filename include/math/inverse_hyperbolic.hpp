@@ -75,8 +75,9 @@ static_assert(fp::value_of(root_epsilon_key) == fp::root_epsilon &&
 // sqrt(1 + a) - 1 for a = x^2, eps^1/4 <= x < 0.5, without the cancellation
 // of the direct form: expm1(log1p(a)/2). a is positive, so log1p's reports
 // are decided, and log1p(a)/2 lies in (1.6e-10, 0.112], where expm1 is its
-// rational form, a normal number about a/2 that no check reports.
-inline long double sqrt1pm1(long double a) noexcept { return expm1_rational(::log1pl(a) * 0.5L); }
+// rational form, a normal number about a/2 that no check reports. The
+// rational reads its 80-bit coefficients (see expm1_rational).
+inline long double sqrt1pm1(long double a) noexcept { return expm1_rational<long double, false>(::log1pl(a) * 0.5L); }
 
 // asinh of v >= eps^1/4, a normal number with magnitude key k. The result is
 // a normal number (within a few percent of v up to 0.5, a logarithm between
@@ -101,8 +102,12 @@ T asinh_imp(const T& x, const Policy&) {
     const fp::magnitude_key k = b.key();
     if (k < root_epsilon_key) return x;
     if (k < fourth_root_epsilon_key) return x + ((x * x) * x) / (-6);
-    if (!b.sign()) return asinh_of_magnitude(x, k);
-    return -asinh_of_magnitude(-x, k);
+    // asinh(-v) = -asinh(v): the form of |x|, its sign given by a product
+    // with +-1 (exact, and raising nothing for these normal results), not by
+    // a branch on the sign, which random signs would miss half the time.
+    static const float sign_of[2] = {1.0f, -1.0f};
+    const long double v = __builtin_fabsl(x);
+    return asinh_of_magnitude(v, k) * sign_of[b.sign()];
   }
   if (b.is_infinity()) {
     // The large-argument form without its correction, log(|x|) + ln 2,

@@ -45,13 +45,31 @@ inline decltype(auto) promote_to(const T& x) noexcept {
   }
 }
 
+// A long double held as two doubles: hi, the value rounded to double, and lo,
+// the rest, which has at most 11 significant bits and so is a double too.
+// hi + lo is the value exactly, and their sum, formed in the x87 with 64-bit
+// precision, is exact and raises nothing. Loading it so (two 8-byte loads
+// and an add) costs about a cycle of throughput here, where the 80-bit load
+// of the value is microcoded and costs about four; a rational's 14 to 18
+// coefficient loads had been most of its throughput cost.
+struct split_long_double {
+  double hi, lo;
+};
+
+// A coefficient as the evaluation reads it: the value itself, or the exact
+// sum of its two halves.
+inline long double load_coefficient(const long double& c) noexcept { return c; }
+inline long double load_coefficient(const split_long_double& c) noexcept {
+  return static_cast<long double>(c.hi) + static_cast<long double>(c.lo);
+}
+
 namespace detail {
 // E + O*x with E and O the even and odd chains in x2 of the polynomial whose
 // coefficient of x^k is b(k); b maps the index so that one routine serves the
 // direct and the reversed order.
 template <std::size_t N, bool Reversed, class T, class V>
 inline V even_odd_chains(const T (&c)[N], const V& x, const V& x2) {
-  auto b = [&c](std::size_t k) -> const T& { return Reversed ? c[N - 1 - k] : c[k]; };
+  auto b = [&c](std::size_t k) { return load_coefficient(Reversed ? c[N - 1 - k] : c[k]); };
   if constexpr (N == 1) {
     return V(b(0));
   } else {
