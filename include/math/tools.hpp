@@ -48,10 +48,10 @@ inline decltype(auto) promote_to(const T& x) noexcept {
 // A long double held as two doubles: hi, the value rounded to double, and lo,
 // the rest, which has at most 11 significant bits and so is a double too.
 // hi + lo is the value exactly, and their sum, formed in the x87 with 64-bit
-// precision, is exact and raises nothing. Loading it so (two 8-byte loads
-// and an add) costs about a cycle of throughput here, where the 80-bit load
-// of the value is microcoded and costs about four; a rational's 14 to 18
-// coefficient loads had been most of its throughput cost.
+// precision, is exact and raises nothing. The 80-bit load of the value is
+// microcoded on this processor and costs over three times the throughput of
+// the two 8-byte loads and the add; a rational's 14 to 18 coefficient loads
+// had been most of its throughput cost.
 struct split_long_double {
   double hi, lo;
 };

@@ -20,6 +20,12 @@ END = "<!-- end accuracy summary -->"
 # A largest error in ulps from which the relative error near a root is called
 # unbounded: the result tends to 0 there while its absolute error does not.
 UNBOUNDED = 1e6
+# The report's settings that the summary names, each read from its line.
+SETTINGS = {
+    "commit": r"- Library measured: commit `(\w+)`",
+    "samples": r"- Arguments per regime: (\d+)",
+    "glibc": r"- Platform: glibc ([\d.]+)",
+}
 
 
 def fail(message):
@@ -64,16 +70,11 @@ def parse(text):
         m = re.match(r"Not measured, since their results are exact by construction: (.*)\.$", line)
         if m:
             report["exact"] = m.group(1)
-        m = re.match(r"- Library measured: commit `(\w+)`", line)
-        if m:
-            report["commit"] = m.group(1)
-        m = re.match(r"- Arguments per regime: (\d+)", line)
-        if m:
-            report["samples"] = m.group(1)
-        m = re.match(r"- Platform: glibc ([\d.]+)", line)
-        if m:
-            report["glibc"] = m.group(1)
-    for key in ("commit", "samples", "glibc"):
+        for key, pattern in SETTINGS.items():
+            m = re.match(pattern, line)
+            if m:
+                report[key] = m.group(1)
+    for key in SETTINGS:
         if key not in report:
             fail(f"no {key} in the report's settings")
     starts = [i for i, l in enumerate(lines) if l.startswith("## ")] + [len(lines)]
