@@ -17,10 +17,10 @@
 //
 // A table of long double values also holds each value split into two
 // doubles (tools::split_long_double), which the hot paths load instead of the
-// 80-bit value: split() is that form of the table. The split is exact under
-// any control word (the rest of a value rounded to double in any direction
-// has at most 11 bits), and the sum that rebuilds a value is exact with the
-// 64-bit precision under which the library computes.
+// 80-bit value: split() is that form of the table. The compiler makes the
+// split (the rest of a value rounded to double has at most 11 bits, so both
+// halves are exact doubles), and the sum that rebuilds a value is exact with
+// the 64-bit precision under which the library computes.
 //
 // The slow path keeps the caller's errno: under contention the run-time's
 // guard waits on a futex, and a wait that returns early leaves EAGAIN in
