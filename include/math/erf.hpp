@@ -352,6 +352,14 @@ template <class T, class Policy>
   static_assert(std::uint64_t(L::half) == fp::x87_bits::integer_bit_mask &&
                     std::uint64_t(L::tiny_unchecked) == fp::x87_bits::integer_bit_mask,
                 "powers of two");
+  // erf's tiny form for a normal z from 2^-16370 up to the block of 2^48
+  // significands that holds 1e-10 (top bits below those of 1e-10, so
+  // k < L::tiny), the form the tests below give it: taken first, as one
+  // unsigned range test on top, instead of after four branches.
+  if (!complement && b.integer_bit() &&
+      top - top_of(L::tiny_unchecked) < top_of(L::tiny) - top_of(L::tiny_unchecked)) {
+    return erf_tiny_normal(z);
+  }
   if (top < top_of(L::half)) {
     if (k < L::tiny) {
       if (!complement) {

@@ -13,7 +13,12 @@
 //                    to (e^x - 1)/x on the interval, the rational term a small
 //                    correction, so its relative error hardly reaches the sum.
 //   The regions are told from the encoding: the magnitude key of a normal x
-//   against the limits, and the other encodings by kind.
+//   against the limits, and the other encodings by kind. The tests come in
+//   the order -1, x, the rational, expl, each one comparison, so each of the
+//   first two sends one result off alone: on arguments mixed over the four
+//   results a predictor misses fewer of them than where the first test splits
+//   the results two and two (|x| > 0.5 first: about 6 misses in 7 calls on
+//   even odds against 5).
 //   log1p: the reports at and below -1, then the C library's log1pl.
 #pragma once
 
@@ -65,14 +70,13 @@ static_assert(fp::value_of(expl_limit_key) == 11356 && fp::value_of(expl_negativ
                   fp::value_of(minus_one_key) == 46,
               "limit keys");
 
-// Whether 0.5 < x < 11356 or -46 < x < -0.5, decided on the encoding (a
-// valid operand: the integer bit set) so that x is not loaded into the x87
-// before expl. There e^x is finite (11356 < ln(largest finite) = 11356.52...)
-// and normal.
-inline bool expm1_by_expl(const fp::x87_bits& b) noexcept {
-  const fp::magnitude_key k = b.key();
-  return b.integer_bit() && k > half_key && k < (b.sign() ? minus_one_key : expl_limit_key);
+// The sign-exponent word above the significand, as one unsigned number: from
+// the key of -46 up lie x <= -46, -inf, and the negative NaNs and rejected
+// encodings of those exponents; every other encoding lies below it.
+inline fp::magnitude_key signed_key(const fp::x87_bits& b) noexcept {
+  return fp::key_of(b.sign_exponent, b.significand);
 }
+constexpr fp::magnitude_key minus_one_signed_key = minus_one_key | (fp::magnitude_key(fp::x87_bits::sign_mask) << 64);
 
 // Raises inexact where -1 is the rounded e^x - 1 of an x in (-11355, -46],
 // and nothing from -11355 down, where e^x - 1 is -1 exactly, with no branch
@@ -123,15 +127,29 @@ struct final_check {
 template <class T, class Policy, class Check = no_final_check>
 T expm1_imp(const T& x, const tools::precision_tag64&, const Policy& pol, Check check = {}) {
   const fp::x87_bits b = fp::to_bits(x);
-  if (expm1_by_expl(b)) return ::expl(x) - 1;
-  if (b.is_normal_encoding()) {
-    const fp::magnitude_key k = b.key();
-    if (k < epsilon_key) return x;
-    if (k <= half_key) return expm1_rational(x);
-    if (b.sign()) {  // x <= -46
+  const fp::magnitude_key k = b.key();
+  if (signed_key(b) >= minus_one_signed_key) {  // x <= -46
+    if (b.is_normal_encoding()) {
       expm1_minus_one_flag(k);
       return -1;
     }
+    if (b.is_infinity()) return T(-1);
+    return expm1_rational(x);  // a NaN, or an encoding the x87 rejects
+  }
+  if (k < epsilon_key) {
+    if (b.integer_bit() && b.exponent() != 0) return x;  // normal
+    if (b.is_zero()) return x;
+    if (b.is_denormal_or_pseudo()) return check(x);
+    return expm1_rational(x);  // an encoding the x87 rejects
+  }
+  // The rational form, for a rejected encoding too: the x87's default NaN.
+  if (k <= half_key) return expm1_rational(x);
+  // -46 < x < -0.5 or 0.5 < x < 11356, decided on the encoding (a valid
+  // operand: the integer bit set) so that x is not loaded into the x87 before
+  // expl. There e^x is finite (11356 < ln(largest finite) = 11356.52...) and
+  // normal.
+  if (b.integer_bit() && k < expl_limit_key) return ::expl(x) - 1;
+  if (b.is_normal_encoding()) {
     // x >= 11356. e^x is finite up to ln(largest finite) = 11356.52...; only
     // an infinite e^x is an overflow. From 11357 on it is infinite for
     // certain, and the report is made without asking expl (whose overflow
@@ -141,9 +159,7 @@ T expm1_imp(const T& x, const tools::precision_tag64&, const Policy& pol, Check 
     if (e > fp::max_value) return check(policies::report_overflow_error<T>(pol));
     return e - 1;
   }
-  if (b.is_zero()) return x;
-  if (b.is_denormal_or_pseudo()) return check(x);
-  if (b.is_infinity()) return b.sign() ? T(-1) : check(policies::report_overflow_error<T>(pol));
+  if (b.is_infinity()) return check(policies::report_overflow_error<T>(pol));  // +inf
   return expm1_rational(x);  // a NaN, or an encoding the x87 rejects
 }
 

@@ -67,9 +67,11 @@ constexpr fp::magnitude_key root_epsilon_key = fp::key_of(0x3FDF, 0xB504F333F9DE
 constexpr fp::magnitude_key fourth_root_epsilon_key = fp::key_of(0x3FEF, 0x9837F0518DB8A96Full);
 constexpr fp::magnitude_key one_div_root_epsilon_key = fp::key_of(0x401E, 0xB504F333F9DE6485ull);
 constexpr fp::magnitude_key one_key = fp::key_of(0x3FFF, 0x8000000000000000ull);
+constexpr fp::magnitude_key huge_key = fp::key_of(0x5F3F, 0x8000000000000000ull);  // 2^8000
 static_assert(fp::value_of(root_epsilon_key) == fp::root_epsilon &&
                   fp::value_of(fourth_root_epsilon_key) == fp::fourth_root_epsilon &&
-                  fp::value_of(one_div_root_epsilon_key) == fp::one_div_root_epsilon && fp::value_of(one_key) == 1,
+                  fp::value_of(one_div_root_epsilon_key) == fp::one_div_root_epsilon && fp::value_of(one_key) == 1 &&
+                  fp::value_of(huge_key) == 0x1p8000L,
               "limit keys");
 
 // sqrt(1 + a) - 1 for a = x^2, eps^1/4 <= x < 0.5, without the cancellation
@@ -88,9 +90,16 @@ inline long double sqrt1pm1(long double a) noexcept { return expm1_rational<long
   // sqrt(v^2 + 1) = v(1 + 1/(2v^2) + ...), so the log is log(2v) + 1/(4v^2).
   // The correction is below half an ulp of the log for every such v. It is
   // left out from 2^8000 on, below 2^8191, where v(4v) would overflow or its
-  // reciprocal become denormal and raise flags for a normal result.
-  if (v >= 0x1p8000L) return ::logl(v) + ln_two;
-  return (::logl(v) + ln_two) + 1 / (v * (4 * v));
+  // reciprocal become denormal and raise flags for a normal result. Left out
+  // without a branch, which arguments of mixed sizes would often miss: there
+  // the correction is formed on w = 1 instead of v (w = v*a + b, a and b 1
+  // and 0 or 0 and 1, each step exact) and multiplied by 0, so the sum adds
+  // +0 to the log, which gives the log's own bits and raises nothing.
+  static const float a[2] = {1.0f, 0.0f};
+  static const float b[2] = {0.0f, 1.0f};
+  const bool huge = k >= huge_key;
+  const long double w = v * a[huge] + b[huge];
+  return (::logl(v) + ln_two) + (1 / (w * (4 * w))) * a[huge];
 }
 
 // asinh with the final result check, which can report only +-inf and a
