@@ -285,6 +285,8 @@ TEST(Flags, RowsOfTheRules) {
       {"nextafterl", 1.0L, 2.0L, 0},
       {"asinhl", 1e3000L, 0, FE_INEXACT},
       {"asinhl", -1e3000L, 0, FE_INEXACT},
+      {"asinhl", 0x1p8000L, 0, FE_INEXACT},  // the correction left out from here on
+      {"asinhl", -kestle_test::max_ld, 0, FE_INEXACT},
       {"lgammal", 1e3000L, 0, FE_INEXACT},  // the caller's inexact (see run), given back alone
       {"hypotl", 1e-4920L, 2e-4920L, FE_INEXACT},
       {"erfl", 3.4e-4932L, 0, FE_INEXACT},

@@ -160,14 +160,17 @@ TEST(InverseHyperbolic, LimitsWhereTheFormsAgree) {
   }
 }
 
-// x(4x) overflows for x above about 5.5e2465; the correction then is 0.
+// From 2^8000 on the correction is left out (x(4x) overflows above about
+// 5.5e2465): the log alone, finite, with no errno. Just below, the large form
+// with its correction.
 TEST(Asinh, LargeArgumentsStayFinite) {
-  for (long double x : {1e2466L, 1e4000L, max_ld}) {
+  for (long double x : {0x1p8000L, up(0x1p8000L), 1e2466L, 1e4000L, max_ld}) {
     SCOPED_TRACE(describe(x));
     const auto got = call_with_errno([&] { return orv_kestle_asinhl(x); });
     EXPECT_SAME_BITS(got.value, ::logl(x) + ln2);
     EXPECT_EQ(got.err, 0);
   }
+  EXPECT_SAME_BITS(orv_kestle_asinhl(down(0x1p8000L)), asinh_large_form(down(0x1p8000L)));
 }
 
 TEST(Asinh, IsExactlyOdd) {
