@@ -17,8 +17,8 @@
 //   the order -1, x, the rational, expl, each one comparison, so each of the
 //   first two sends one result off alone: on arguments mixed over the four
 //   results a predictor misses fewer of them than where the first test splits
-//   the results two and two (|x| > 0.5 first: about 6 misses in 7 calls on
-//   even odds against 5).
+//   the results two and two (|x| > 0.5 first: about 6 misses in 7 calls
+//   against 5, for x, -1, the rational and expl at odds 1, 2, 2, 2).
 //   log1p: the reports at and below -1, then the C library's log1pl.
 #pragma once
 
